@@ -1,0 +1,92 @@
+#include "Options.h"
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+bool parseUnsigned(const std::string& s, unsigned& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseScreen(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    unsigned uw = 0, uh = 0;
+    if (!parseUnsigned(s.substr(0, x), uw) || !parseUnsigned(s.substr(x + 1), uh)) return false;
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+    w = int(uw);
+    h = int(uh);
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
+           "               [--assets DIR] [--writable DIR] [--scene NAME]\n";
+}
+
+std::string defaultAssetRoot() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "assets";
+    return (exe.parent_path() / "assets").string();
+}
+
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    o.assets = defaultAssetRoot();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--script") {
+            if (!value(v)) return std::nullopt;
+            o.script = v;
+        } else if (arg == "--trace") {
+            if (!value(v)) return std::nullopt;
+            o.trace = v;
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!parseUnsigned(v, o.seed)) {
+                error = "--seed wants a whole number from 0 to " + std::to_string(UINT_MAX) + ", not " + v;
+                return std::nullopt;
+            }
+        } else if (arg == "--screen") {
+            if (!value(v)) return std::nullopt;
+            if (!parseScreen(v, o.screenWidth, o.screenHeight)) {
+                error = "--screen wants WIDTHxHEIGHT in pixels, for example 1136x640, not " + v;
+                return std::nullopt;
+            }
+        } else if (arg == "--assets") {
+            if (!value(o.assets)) return std::nullopt;
+        } else if (arg == "--writable") {
+            if (!value(v)) return std::nullopt;
+            o.writable = v;
+        } else if (arg == "--scene") {
+            if (!value(v)) return std::nullopt;
+            o.scene = v;
+        } else if (arg == "-h" || arg == "--help") {
+            error = "";
+            return std::nullopt;
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return o;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The command line of nursery.
+#include <optional>
+#include <string>
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> script;  // absent: standard input (headless)
+    std::optional<std::string> trace;   // "-" for standard output
+    unsigned seed = 1;
+    int screenWidth = 1024, screenHeight = 768;
+    std::string assets;                 // the packaged asset root
+    std::optional<std::string> writable;
+    std::optional<std::string> scene;
+};
+
+// Parses argv; on a bad command line returns nullopt and puts the reason in `error`.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
+const char* usageText();
+// The asset pack installed beside the executable.
+std::string defaultAssetRoot();

@@ -1,0 +1,205 @@
+#include "Session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "AppDelegate.h"
+#include "Dump.h"
+#include "SceneRegistry.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingAudioBackend.h"
+#include "base/AutoreleasePool.h"
+#include "base/Random.h"
+#include "core/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/HostBridge.h"
+#include "platform/Trace.h"
+#include "platform/UserDefault.h"
+
+using namespace engine;
+
+namespace {
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nursery-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+enum TouchKind { kBegan, kMoved, kEnded };
+
+}  // namespace
+
+Session::Session(Options options, std::function<void(const std::string&)> traceLine)
+    : options_(std::move(options)) {
+    trace::setSink(std::move(traceLine));
+    trace::setFrames(0);
+}
+
+Session::~Session() {
+    Director::reset();
+    AutoreleasePool::instance().drain();
+    trace::setSink(nullptr);
+    app_.reset();
+    if (ownsWritable_) {
+        std::error_code ec;
+        std::filesystem::remove_all(writable_, ec);
+    }
+}
+
+bool Session::start(std::string& error) {
+    SceneFactory scene = nullptr;
+    if (options_.scene) {
+        scene = SceneRegistry::find(*options_.scene);
+        if (!scene) {
+            error = "unknown scene " + *options_.scene + "; the scenes are:";
+            for (const auto& [name, factory] : SceneRegistry::all()) error += " " + name;
+            return false;
+        }
+    }
+
+    trace::emit("start seed=" + std::to_string(options_.seed) + " screen=" +
+                std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
+                " assets=" + options_.assets);
+
+    if (options_.writable) {
+        writable_ = *options_.writable;
+        std::error_code ec;
+        std::filesystem::create_directories(writable_, ec);
+    } else {
+        writable_ = makeTempDir();
+        ownsWritable_ = !writable_.empty();
+    }
+
+    Random::seed(options_.seed);
+    FileUtils* files = FileUtils::getInstance();
+    files->setDefaultResourceRootPath(options_.assets);
+    files->setWritablePath(writable_);
+    files->setSearchPaths({});
+    UserDefault::getInstance()->reload();  // the store of this session's writable directory
+    AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
+    HostBridge::setBackend(std::make_unique<RecordingHost>());
+    AppDelegate::resetScreenGlobals();
+
+    Director::reset();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(
+        std::make_unique<GLView>(Size(float(options_.screenWidth), float(options_.screenHeight))));
+
+    app_ = std::make_unique<AppDelegate>();
+    app_->initGLContextAttrs();
+    app_->applicationDidFinishLaunching();
+    if (scene) director->replaceScene(scene());
+    return true;
+}
+
+void Session::frames(long n) {
+    Director* director = Director::getInstance();
+    for (long i = 0; i < n; ++i) {
+        trace::setFrames(++frames_);
+        if (director->isAnimating()) director->drawFrame(1.0f / 60);
+    }
+}
+
+Vec2 Session::toWindowPixels(Vec2 design) const {
+    return Director::getInstance()->convertToUI(design);
+}
+
+void Session::queueTouch(int kind, Vec2 p, const char* verb) {
+    trace::emit(std::string("touch ") + verb + " " + trace::num(p.x) + " " + trace::num(p.y));
+    InputEvent e{kind == kBegan   ? InputEvent::Kind::TouchBegan
+                 : kind == kMoved ? InputEvent::Kind::TouchMoved
+                                  : InputEvent::Kind::TouchEnded,
+                 0, toWindowPixels(p), KeyCode::None};
+    if (GLView* view = Director::getInstance()->getOpenGLView()) view->queue(e);
+}
+
+void Session::tap(Vec2 p) {
+    down(p);
+    up(p);
+}
+
+void Session::down(Vec2 p) {
+    queueTouch(kBegan, p, "began");
+    frames(1);
+}
+
+void Session::move(Vec2 p) {
+    queueTouch(kMoved, p, "moved");
+    frames(1);
+}
+
+void Session::up(Vec2 p) {
+    queueTouch(kEnded, p, "ended");
+    frames(1);
+}
+
+void Session::drag(Vec2 from, Vec2 to, double seconds) {
+    const long steps = std::max(1L, long(seconds * 60.0 + 0.5));
+    down(from);
+    for (long i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)));
+    up(to);
+}
+
+void Session::key(int code) {
+    trace::emit("key " + std::to_string(code));
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(code)});
+    frames(1);
+}
+
+void Session::background() {
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void Session::foreground() {
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+std::string Session::dump() const { return dumpRunningScene(frames_); }
+
+bool Session::execute(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    const auto& n = c.numbers;
+    switch (c.kind) {
+        case K::Wait:
+        case K::Frames: frames(c.frames); break;
+        case K::Tap: tap({n[0], n[1]}); break;
+        case K::Down: down({n[0], n[1]}); break;
+        case K::Move: move({n[0], n[1]}); break;
+        case K::Up: up({n[0], n[1]}); break;
+        case K::Drag: drag({n[0], n[1]}, {n[2], n[3]}, n[4]); break;
+        case K::Key: key(c.key); break;
+        case K::Background: background(); break;
+        case K::Foreground: foreground(); break;
+        case K::Dump: {
+            const std::string json = dump();
+            if (c.file == "-") {
+                trace::emit("dump " + json);
+            } else {
+                std::ofstream out(c.file, std::ios::binary | std::ios::trunc);
+                out << json << '\n';
+                if (!out) std::cerr << "nursery: cannot write the dump to " << c.file << '\n';
+            }
+            break;
+        }
+        case K::Screenshot:
+            trace::emit("screenshot failed " + trace::quoted(c.file) + ": no renderer in this build");
+            break;
+        case K::Quit: return false;
+    }
+    return true;
+}
+
+int Session::runScript(std::istream& script, std::string& error) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        auto command = parseScriptLine(line, number, error);
+        if (!error.empty()) return 2;
+        if (command && !execute(*command)) break;
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+#include "platform/Application.h"
+
+namespace engine {
+
+namespace {
+Application* gApplication = nullptr;
+}
+
+Application::Application() { gApplication = this; }
+
+Application::~Application() {
+    if (gApplication == this) gApplication = nullptr;
+}
+
+Application* Application::getInstance() { return gApplication; }
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The trace: one observable event a line, each prefixed with the time of the frame it happened
+// in (frames / 60, three decimals). The driver installs a sink; without one nothing is written.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine::trace {
+
+using Sink = std::function<void(const std::string& line)>;
+
+void setSink(Sink sink);
+bool enabled();
+// The number of frames that have passed; the driver sets it before each frame.
+void setFrames(uint64_t frames);
+uint64_t frames();
+
+// Writes "<time> <text>". Safe to call from any thread.
+void emit(std::string_view text);
+
+// A number with at most four decimals and no trailing zeros: 1.0 -> "1", 0.020 -> "0.02".
+std::string num(double v);
+inline std::string boolean(bool b) { return b ? "true" : "false"; }
+// A file name or text in double quotes, with quotes, backslashes and line breaks escaped.
+std::string quoted(std::string_view s);
+
+}  // namespace engine::trace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "platform/Trace.h"
+#include "TestSupport.h"
+
+namespace {
+
+using engine::FileUtils;
+namespace fs = std::filesystem;
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files->reset();
+        files->setSearchPaths({writable.path});
+        files->setDefaultResourceRootPath(assets.path);
+    }
+    void TearDown() override { files->reset(); }
+
+    FileUtils* files = FileUtils::getInstance();
+    TempDir writable, assets;
+};
+
+TEST_F(FileUtilsTest, SearchPathsComeBeforeTheAssetRoot) {
+    writable.write("a.png", "mine");
+    assets.write("a.png", "packaged");
+    assets.write("b.png", "packaged b");
+    assets.write("sub/c.png", "nested");
+
+    EXPECT_EQ(files->fullPathForFilename("a.png"), writable.path + "a.png");
+    EXPECT_EQ(files->getStringFromFile("a.png"), "mine");
+    EXPECT_EQ(files->fullPathForFilename("b.png"), assets.path + "b.png");
+    EXPECT_EQ(files->fullPathForFilename("sub/c.png"), assets.path + "sub/c.png");
+    EXPECT_EQ(files->fullPathForFilename("sub"), "");  // a directory is not a file
+
+    // The search paths are tried in order; a file appearing later takes precedence at once.
+    TempDir first;
+    files->setSearchPaths({first.path, writable.path});
+    EXPECT_EQ(files->getStringFromFile("a.png"), "mine");
+    first.write("a.png", "first");
+    EXPECT_EQ(files->getStringFromFile("a.png"), "first");
+}
+
+TEST_F(FileUtilsTest, DirectoriesAreKeptWithATrailingSlash) {
+    std::string bare = writable.path;
+    bare.pop_back();
+    files->setSearchPaths({bare, ""});
+    files->setWritablePath(bare);
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{writable.path, ""}));
+    EXPECT_EQ(files->getWritablePath(), writable.path);
+    writable.write("a.png", "x");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), writable.path + "a.png");
+}
+
+TEST_F(FileUtilsTest, AbsoluteNamesAreNotSearched) {
+    const std::string full = assets.write("a.png", "x");
+    EXPECT_EQ(files->fullPathForFilename(full), full);
+    EXPECT_EQ(files->fullPathForFilename(assets.path + "none.png"), "");
+    EXPECT_EQ(files->fullPathForFilename(""), "");
+}
+
+TEST_F(FileUtilsTest, MissingFileLogsOnceAndReturnsNothing) {
+    TraceCapture trace;
+    EXPECT_FALSE(files->isFileExist("x.png"));
+    EXPECT_TRUE(trace.lines.empty());
+
+    EXPECT_EQ(files->getDataFromFile("x.png"), std::nullopt);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset missing: \"x.png\""}));
+    trace.lines.clear();
+    EXPECT_EQ(files->getStringFromFile("sub/x.png"), std::nullopt);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset missing: \"sub/x.png\""}));
+}
+
+TEST_F(FileUtilsTest, ReadsWholeFilesIncludingEmptyAndBinaryOnes) {
+    const std::string bytes("\0\xff\n\r a", 6);
+    assets.write("bin.dat", bytes);
+    assets.write("empty.txt", "");
+    TraceCapture trace;
+    EXPECT_EQ(files->getDataFromFile("bin.dat"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(files->getStringFromFile("bin.dat"), bytes);
+    EXPECT_EQ(files->getDataFromFile("empty.txt"), std::vector<uint8_t>{});
+    EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST_F(FileUtilsTest, UnreadableFileLogsOnce) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    const std::string full = assets.write("locked.png", "x");
+    chmod(full.c_str(), 0);
+    TraceCapture trace;
+    EXPECT_EQ(files->getDataFromFile("locked.png"), std::nullopt);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"locked.png\""}));
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesTheTargetAndLeavesNothingElse) {
+    const std::string target = writable.path + "out.bin";
+    ASSERT_TRUE(FileUtils::writeFileAtomically(target, "first"));
+    ASSERT_TRUE(FileUtils::writeFileAtomically(target, std::string("second\0", 7)));
+    std::string read;
+    ASSERT_EQ(FileUtils::readFile(target, read), FileUtils::ReadStatus::Ok);
+    EXPECT_EQ(read, std::string("second\0", 7));
+    EXPECT_EQ(writable.entries(), (std::vector<std::string>{"out.bin"}));
+}
+
+TEST_F(FileUtilsTest, FailedAtomicWriteRemovesItsTemporaryFile) {
+    // The rename fails: the target is a directory.
+    fs::create_directory(writable.path + "dir");
+    EXPECT_FALSE(FileUtils::writeFileAtomically(writable.path + "dir", "data"));
+    EXPECT_EQ(writable.entries(), (std::vector<std::string>{"dir"}));
+    EXPECT_TRUE(fs::is_empty(writable.path + "dir"));
+    // No temporary file can be made: the directory does not exist.
+    EXPECT_FALSE(FileUtils::writeFileAtomically(writable.path + "none/out.bin", "data"));
+    EXPECT_FALSE(FileUtils::writeFileAtomically(writable.path, "data"));
+    EXPECT_FALSE(FileUtils::writeFileAtomically("", "data"));
+    EXPECT_EQ(writable.entries(), (std::vector<std::string>{"dir"}));
+}
+
+TEST_F(FileUtilsTest, ReadFileTellsMissingFromUnreadable) {
+    std::string out = "stale";
+    EXPECT_EQ(FileUtils::readFile(writable.path + "none", out), FileUtils::ReadStatus::Missing);
+    EXPECT_EQ(FileUtils::readFile(writable.path + "none/deeper", out), FileUtils::ReadStatus::Missing);
+    EXPECT_EQ(FileUtils::readFile(writable.path, out), FileUtils::ReadStatus::Unreadable);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(FileUtilsTest, ResetForgetsEveryDirectory) {
+    files->setWritablePath(writable.path);
+    assets.write("a.png", "x");
+    files->reset();
+    EXPECT_TRUE(files->getSearchPaths().empty());
+    EXPECT_EQ(files->getDefaultResourceRootPath(), "");
+    EXPECT_EQ(files->getWritablePath(), "");
+    EXPECT_FALSE(files->isFileExist("a.png"));
+}
+
+}  // namespace
