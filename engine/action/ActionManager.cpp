@@ -39,18 +39,21 @@ void ActionManager::releaseActions(Element& e) {
         if (s.action) s.action->release();
         s.action = nullptr;
     }
+    dirty_ = true;
 }
 
 void ActionManager::removeAllActions() {
     for (Element* e : elements_) releaseActions(*e);
-    if (!stepping_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (Element* e = find(target)) {
-        releaseActions(*e);
-        if (!stepping_) compact();
-    }
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    releaseActions(*it->second);
+    // Forgotten at once, so a node made later at the same address gets an element of its own
+    // (with its own paused state); the list is compacted at the end of the next update.
+    it->second->dead = true;
+    byTarget_.erase(it);
 }
 
 void ActionManager::removeMatching(Node* target, const std::function<bool(Action*)>& match,
@@ -62,10 +65,10 @@ void ActionManager::removeMatching(Node* target, const std::function<bool(Action
             Action* gone = s.action;
             s.action = nullptr;
             gone->release();
+            dirty_ = true;
             if (onlyFirst) break;
         }
     }
-    if (!stepping_) compact();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -97,7 +100,8 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (const Element* e : elements_) n += getNumberOfRunningActionsInTarget(e->target);
+    for (const Element* e : elements_)
+        for (const Slot& s : e->actions) n += s.action != nullptr;
     return n;
 }
 
@@ -116,7 +120,7 @@ void ActionManager::update(float dt) {
     // step yet); entries removed during it are nulled and compacted afterwards.
     for (size_t i = 0; i < elements_.size(); ++i) {
         Element* e = elements_[i];
-        if (e->paused) continue;
+        if (e->paused || e->dead) continue;
         for (size_t j = 0; j < e->actions.size(); ++j) {
             Action* a = e->actions[j].action;
             if (!a) continue;
@@ -124,11 +128,12 @@ void ActionManager::update(float dt) {
             a->step(e->actions[j].frame == frame ? 0.0f : dt);
             if (e->actions[j].action == a && a->isDone()) {
                 e->actions[j].action = nullptr;
+                dirty_ = true;
                 a->stop();
                 a->release();
             }
             a->release();
-            if (e->paused) break;  // a call-back paused this target
+            if (e->paused || e->dead) break;  // a call-back paused or removed this target
         }
     }
     stepping_ = false;
@@ -136,12 +141,14 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
+    if (!dirty_) return;
+    dirty_ = false;
     size_t kept = 0;
     for (Element* e : elements_) {
         auto& v = e->actions;
         v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-        if (v.empty()) {
-            byTarget_.erase(e->target);
+        if (v.empty() || e->dead) {
+            if (!e->dead) byTarget_.erase(e->target);  // a dead one's key may be a new node's now
             delete e;
         } else {
             elements_[kept++] = e;

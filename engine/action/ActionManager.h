@@ -54,8 +54,8 @@ private:
 
     std::vector<Element*> elements_;
     std::unordered_map<const Node*, Element*> byTarget_;
-    Element* current_ = nullptr;  // the element being stepped
     bool stepping_ = false;
+    bool dirty_ = false;  // slots nulled or elements dead since the last compaction
 };
 
 }  // namespace engine

@@ -51,27 +51,34 @@ void Scheduler::schedule(Callback fn, const void* target, const std::string& key
 }
 
 void Scheduler::kill(Timer& t) {
+    if (t.dead) return;
     t.dead = true;
     t.fn = nullptr;  // releases whatever the call-back captured, now rather than at compaction
+    auto it = byTarget_.find(t.target);
+    if (it != byTarget_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), &t), v.end());
+        if (v.empty()) byTarget_.erase(it);
+    }
+    dirty_ = true;
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
     if (Timer* t = find(key, target)) kill(*t);
-    if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     auto it = byTarget_.find(target);
-    if (it != byTarget_.end())
-        for (Timer* t : it->second) kill(*t);
+    if (it != byTarget_.end()) {
+        const std::vector<Timer*> doomed = it->second;
+        for (Timer* t : doomed) kill(*t);
+    }
     pausedTargets_.erase(target);
-    if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAll() {
     for (auto& t : timers_) kill(*t);
     pausedTargets_.clear();
-    if (!updating_) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -98,7 +105,9 @@ void Scheduler::run(Timer& t, float dt) {
     if (t.elapsed + kEpsilon < due) return;
     // Copy the call-back: it may unschedule or re-arm its own timer.
     Callback fn = t.fn;
-    t.elapsed = 0;
+    // The overshoot carries into the next interval, so intervals that are not a whole number of
+    // frames keep their average period; a long frame catches up one call per frame.
+    t.elapsed = t.interval > 0 ? std::min(t.elapsed - due, t.interval) : 0;
     t.useDelay = false;
     ++t.timesRun;
     const bool last = t.repeat != kRepeatForever && t.timesRun > t.repeat;
@@ -121,14 +130,9 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
-    bool any = false;
-    for (auto& t : timers_) any |= t->dead;
-    if (!any) return;
-    for (auto it = byTarget_.begin(); it != byTarget_.end();) {
-        auto& v = it->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [](Timer* t) { return t->dead; }), v.end());
-        it = v.empty() ? byTarget_.erase(it) : std::next(it);
-    }
+    // Dead timers are already gone from the per-target lists; only the run list keeps them.
+    if (!dirty_ || updating_) return;
+    dirty_ = false;
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](auto& t) { return t->dead; }),
                   timers_.end());
 }

@@ -66,6 +66,7 @@ private:
     std::unordered_map<const void*, bool> pausedTargets_;  // remembered even with no timers
     float timeScale_ = 1;
     bool updating_ = false;
+    bool dirty_ = false;  // timers died since the last compaction
 };
 
 }  // namespace engine

@@ -607,6 +607,18 @@ TEST_F(ActionsTest, ReversePlaysBackToTheStart) {
     EXPECT_FLOAT_EQ(node->getScale(), 2);
     EXPECT_NEAR(node->getRotation(), 0, 1e-4);
 
+    // A spawn played backwards starts its shorter parts late, so they end together.
+    node->setPosition(0, 0);
+    node->setRotation(0);
+    RefPtr<Spawn> both(spawn(moveBy(1, {60, 0}), rotateBy(0.5f, 90)));
+    node->runAction(both->reverse());
+    tick(30);
+    EXPECT_NEAR(node->getPositionX(), -30, 1e-4);
+    EXPECT_NEAR(node->getRotation(), 0, 1e-3);  // the turn starts only now
+    tick(30);
+    EXPECT_NEAR(node->getPositionX(), -60, 1e-4);
+    EXPECT_EQ(node->getRotation(), -90);
+
     EXPECT_NE(dynamic_cast<FadeOut*>(fadeIn(1)->reverse()), nullptr);
     EXPECT_NE(dynamic_cast<Hide*>(show()->reverse()), nullptr);
     EXPECT_NE(dynamic_cast<EaseBackIn*>(easeBackOut(moveBy(1, {1, 1}))->reverse()), nullptr);
