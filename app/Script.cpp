@@ -75,6 +75,9 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
     } else if (verb == "background" || verb == "foreground" || verb == "quit") {
         if (args != 0) return fail(verb + " takes nothing");
         c.kind = verb == "background" ? K::Background : verb == "foreground" ? K::Foreground : K::Quit;
+    } else if (verb == "banner") {
+        if (!numbers(1)) return fail("banner wants the banner's height");
+        c.kind = K::Banner;
     } else if (verb == "dump" || verb == "screenshot") {
         if (args != 1) return fail(verb + " wants a file");
         c.kind = verb == "dump" ? K::Dump : K::Screenshot;

@@ -1,7 +1,7 @@
 #pragma once
 // The driver's script: one command a line, '#' starts a comment.
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S
-//   key back | key N | background | foreground | dump FILE|- | quit
+//   key back | key N | background | foreground | dump FILE|- | screenshot FILE | banner H | quit
 // X and Y are design units as seen on screen (origin bottom-left).
 #include <istream>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Background, Foreground, Dump, Quit, Screenshot };
+    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Background, Foreground, Dump, Quit, Screenshot, Banner };
     Kind kind;
     int line = 0;
     std::vector<float> numbers;  // coordinates and seconds

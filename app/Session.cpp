@@ -8,6 +8,7 @@
 #include "AppDelegate.h"
 #include "Dump.h"
 #include "SceneRegistry.h"
+#include "mHelper.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudioBackend.h"
 #include "base/AutoreleasePool.h"
@@ -189,6 +190,7 @@ bool Session::execute(const ScriptCommand& c) {
         case K::Screenshot:
             trace::emit("screenshot failed " + trace::quoted(c.file) + ": no renderer in this build");
             break;
+        case K::Banner: Java_org_nursery_app_AppActivity_BannerAdLoaded(nullptr, nullptr, n[0]); break;
         case K::Quit: return false;
     }
     return true;

@@ -88,3 +88,10 @@ TEST_F(DumpTest, DumpShowsTheRunningSceneTree) {
     EXPECT_NE(json.find("\"type\":\"SplashScreen\""), std::string::npos);
     EXPECT_NE(json.find("\"box\":[0,0,1024,768]"), std::string::npos) << json;
 }
+
+TEST(Driver, BannerCommandCallsTheHostEntryPoint) {
+    const RunResult r = runNursery("--headless --trace -", "banner 0.1\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("0.000 log Banner Ad Loaded 0.100000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0.000 store set AdScaleRatio float 0.9"), std::string::npos) << r.out;
+}
