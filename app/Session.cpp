@@ -19,6 +19,9 @@
 #include "platform/HostBridge.h"
 #include "platform/Trace.h"
 #include "platform/UserDefault.h"
+#include "render/HeadlessContext.h"
+#include "render/Screenshot.h"
+#include "render/TextureCache.h"
 
 using namespace engine;
 
@@ -87,8 +90,10 @@ bool Session::start(std::string& error) {
 
     Director::reset();
     Director* director = Director::getInstance();
-    director->setOpenGLView(
-        std::make_unique<GLView>(Size(float(options_.screenWidth), float(options_.screenHeight))));
+    const Size framePixels(float(options_.screenWidth), float(options_.screenHeight));
+    director->setOpenGLView(std::make_unique<GLView>(framePixels));
+    director->setRenderer(createHeadlessRenderer(framePixels));
+    TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
 
     app_ = std::make_unique<AppDelegate>();
     app_->initGLContextAttrs();
@@ -188,7 +193,7 @@ bool Session::execute(const ScriptCommand& c) {
             break;
         }
         case K::Screenshot:
-            trace::emit("screenshot failed " + trace::quoted(c.file) + ": no renderer in this build");
+            trace::emit((saveScreenshot(c.file) ? "screenshot " : "screenshot failed ") + trace::quoted(c.file));
             break;
         case K::Banner: Java_org_nursery_app_AppActivity_BannerAdLoaded(nullptr, nullptr, n[0]); break;
         case K::Quit: return false;

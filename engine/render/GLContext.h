@@ -1,0 +1,23 @@
+#pragma once
+// An OpenGL ES 2 context the renderer draws with. Headless, EGL supplies one with no window
+// (HeadlessContext.h); a window runner supplies its own (for instance from SDL2).
+#include "base/Math.h"
+
+namespace engine {
+
+class GLContext {
+public:
+    virtual ~GLContext() = default;
+    // Makes the context current on this thread; false when that fails.
+    virtual bool makeCurrent() = 0;
+    // Shows the frame just drawn (a window); nothing headless.
+    virtual void swapBuffers() = 0;
+    // The size of the screen in pixels.
+    virtual Size framebufferSize() const = 0;
+    // Whether the context has a visible default framebuffer that shows every frame. Without
+    // one (headless) the renderer draws the screen into a framebuffer object of
+    // framebufferSize(), and only when asked to.
+    virtual bool presentsFrames() const = 0;
+};
+
+}  // namespace engine

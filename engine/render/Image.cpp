@@ -1,0 +1,114 @@
+#include "render/Image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <spng.h>
+
+namespace engine {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+// Metadata chunks are not used; these limits only keep a hostile file from making the decoder
+// hold on to large amounts of memory for them.
+constexpr size_t kMaxChunkBytes = 16u << 20;
+constexpr size_t kMaxChunkCacheBytes = 64u << 20;
+
+std::nullopt_t fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Image::flipRows() {
+    const size_t row = rowBytes();
+    std::vector<uint8_t> tmp(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels.data() + size_t(top) * row;
+        uint8_t* b = pixels.data() + size_t(bottom) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+}
+
+void premultiplyAlpha(std::span<uint8_t> rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
+    }
+}
+
+void unpremultiplyAlpha(std::span<uint8_t> rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+    }
+}
+
+std::optional<Image> decodePng(std::span<const uint8_t> data, std::string* error) {
+    Context ctx(spng_ctx_new(0));
+    if (!ctx) return fail(error, "out of memory");
+    spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
+    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
+    if (int e = spng_set_png_buffer(ctx.get(), data.data(), data.size()))
+        return fail(error, spng_strerror(e));
+
+    spng_ihdr ihdr{};
+    if (int e = spng_get_ihdr(ctx.get(), &ihdr)) return fail(error, spng_strerror(e));
+    size_t size = 0;
+    if (int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+        return fail(error, spng_strerror(e));
+
+    Image image;
+    image.width = int(ihdr.width);
+    image.height = int(ihdr.height);
+    if (size != image.rowBytes() * size_t(image.height)) return fail(error, "unexpected size");
+    image.pixels.resize(size);
+    // Transparency chunks apply (a palette or colour key with alpha); gamma is left as stored,
+    // as every engine draws art.
+    if (int e = spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return fail(error, spng_strerror(e));
+    premultiplyAlpha(image.pixels);
+    return image;
+}
+
+std::optional<std::string> encodePng(const Image& image) {
+    if (image.empty() || image.pixels.size() != image.rowBytes() * size_t(image.height)) return std::nullopt;
+    std::vector<uint8_t> straight = image.pixels;
+    unpremultiplyAlpha(straight);
+
+    Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) return std::nullopt;
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = uint32_t(image.width);
+    ihdr.height = uint32_t(image.height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (spng_set_ihdr(ctx.get(), &ihdr)) return std::nullopt;
+    if (spng_encode_image(ctx.get(), straight.data(), straight.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE))
+        return std::nullopt;
+    size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
+    if (!buffer || error) {
+        std::free(buffer);
+        return std::nullopt;
+    }
+    std::string out(static_cast<const char*>(buffer), length);
+    std::free(buffer);  // the buffer is the caller's once taken
+    return out;
+}
+
+}  // namespace engine
