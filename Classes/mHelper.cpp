@@ -7,7 +7,15 @@
 
 using engine::HostBridge;
 
+std::map<std::string, engine::RefPtr<engine::SkeletonRenderer>> skeleRendererCache;
+
 namespace {
+
+engine::skeleton::Slot* findSlot(engine::SkeletonAnimation* node, const char* slotName) {
+    if (!node) return nullptr;
+    const SpineString name(slotName);
+    return node->findSlot(name.view());
+}
 
 void requestHost(const char* method) {
     HostBridge::callStaticVoidMethod(engine::kHostActivityClass, method);
@@ -20,6 +28,33 @@ bool askHost(const char* cls, const char* method) {
 }
 
 }  // namespace
+
+engine::SkeletonAnimation* mHelper::createAnimation(const std::string& skeletonFile,
+                                                   const std::string& atlasFile, float scale) {
+    auto& entry = skeleRendererCache[skeletonFile];
+    if (!entry) entry = engine::SkeletonRenderer::create(skeletonFile, atlasFile, scale);
+    engine::log("skeleRendererCache %d", int(skeleRendererCache.size()));
+    return engine::SkeletonAnimation::createWithRenderer(entry.get());
+}
+
+void mHelper::hideSlot(engine::SkeletonAnimation* node, const char* slotName) { SetOpacityItem(node, slotName, 0); }
+
+void mHelper::showSlot(engine::SkeletonAnimation* node, const char* slotName) { SetOpacityItem(node, slotName, 1); }
+
+float mHelper::GetItemOpacity(engine::SkeletonAnimation* node, const char* slotName) {
+    const engine::skeleton::Slot* slot = findSlot(node, slotName);
+    return slot ? slot->color.a : 0;
+}
+
+void mHelper::SetOpacityItem(engine::SkeletonAnimation* node, const char* slotName, float alpha) {
+    if (engine::skeleton::Slot* slot = findSlot(node, slotName)) slot->color.a = alpha;
+}
+
+void mHelper::printAllAnimation(engine::SkeletonAnimation* node) {
+    if (!node || !node->getSkeletonData()) return;
+    for (const auto& animation : node->getSkeletonData()->animations)
+        engine::log("%s -> duration %0.2f ", animation.name.c_str(), animation.duration);
+}
 
 void mHelper::showFullScreenAd() { requestHost("showFullAd"); }
 void mHelper::saveImageToCameraRoll() { requestHost("SaveImageToAlbum"); }

@@ -35,8 +35,7 @@ void dumpNode(const Node& node, JsonWriter& out) {
     out.field("actions", unsigned(node.getNumberOfRunningActions()));
     const Rect box = node.getBoundingBox();
     out.numbers("box", {box.origin.x, box.origin.y, box.size.width, box.size.height});
-    const Size size = node.getContentSize();
-    const Rect screen = node.getNodeToWorldTransform().apply(Rect(0, 0, size.width, size.height));
+    const Rect screen = node.getNodeToWorldTransform().apply(node.getLocalBounds());
     out.numbers("screen", {screen.origin.x, screen.origin.y, screen.size.width, screen.size.height});
     node.writeDumpFields(out);
     out.key("children").beginArray();

@@ -104,7 +104,7 @@ AffineTransform Node::getNodeToWorldTransform() const {
 }
 
 Rect Node::getBoundingBox() const {
-    const Rect r = getNodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height));
+    const Rect r = getNodeToParentTransform().apply(getLocalBounds());
     // At scale 0 the box has no size whatever rounding the transform left.
     if (scaleX_ == 0 || scaleY_ == 0) return Rect(r.origin, Size(0, 0));
     return r;

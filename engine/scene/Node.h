@@ -82,6 +82,9 @@ public:
     // The content rectangle through the node-to-parent transform. Ignores visibility; a node
     // at scale 0 has a box of no size.
     Rect getBoundingBox() const;
+    // What the node covers in its own space: its content rectangle, or for nodes whose shape
+    // is not a rectangle of their own (a skeleton), the box around what they show.
+    virtual Rect getLocalBounds() const { return Rect(0, 0, size_.width, size_.height); }
 
     Vec2 convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
     Vec2 convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }

@@ -1,0 +1,78 @@
+#include "skeleton/Attachment.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/Math.h"
+
+namespace engine::skeleton {
+
+void RegionAttachment::updateGeometry() {
+    // The attachment's width and height span the original image; the packed part, with its
+    // stripped whitespace, sits inside it. Without an atlas the whole quad is the image.
+    float packedW = width, packedH = height, originalW = width, originalH = height;
+    float offsetX = 0, offsetY = 0;
+    if (region && region->originalWidth > 0 && region->originalHeight > 0) {
+        packedW = float(region->width);
+        packedH = float(region->height);
+        originalW = float(region->originalWidth);
+        originalH = float(region->originalHeight);
+        offsetX = float(region->offsetX);
+        offsetY = float(region->offsetY);
+    }
+    const float toLocalX = originalW > 0 ? width / originalW * scaleX : 0;
+    const float toLocalY = originalH > 0 ? height / originalH * scaleY : 0;
+    const float left = -width / 2 * scaleX + offsetX * toLocalX;
+    const float bottom = -height / 2 * scaleY + offsetY * toLocalY;
+    const float right = left + packedW * toLocalX;
+    const float top = bottom + packedH * toLocalY;
+
+    const float radians = degreesToRadians(rotation);
+    const float cosR = std::cos(radians), sinR = std::sin(radians);
+    const float local[8] = {left, bottom, left, top, right, top, right, bottom};
+    for (int i = 0; i < 8; i += 2) {
+        corners[i] = x + local[i] * cosR - local[i + 1] * sinR;
+        corners[i + 1] = y + local[i] * sinR + local[i + 1] * cosR;
+    }
+
+    // The same corners in the packed image (v down), then in the page.
+    const float packed[8] = {0, 1, 0, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 8; i += 2) {
+        if (region) region->packedToPage(packed[i], packed[i + 1], uvs[i], uvs[i + 1]);
+        else { uvs[i] = packed[i]; uvs[i + 1] = packed[i + 1]; }
+    }
+}
+
+void MeshAttachment::updateUVs() {
+    uvs.resize(regionUVs.size());
+    for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
+        if (region) region->originalToPage(regionUVs[i], regionUVs[i + 1], uvs[i], uvs[i + 1]);
+        else { uvs[i] = regionUVs[i]; uvs[i + 1] = regionUVs[i + 1]; }
+    }
+}
+
+const Attachment* Skin::find(int slot, std::string_view name) const {
+    if (slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
+    const auto& map = slots_[size_t(slot)];
+    const auto it = map.find(name);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+Attachment* Skin::findMutable(int slot, std::string_view name) {
+    return const_cast<Attachment*>(std::as_const(*this).find(slot, name));
+}
+
+bool Skin::add(int slot, std::unique_ptr<Attachment> attachment) {
+    if (slot < 0 || size_t(slot) >= slots_.size()) return false;
+    std::string key = attachment->name;
+    return slots_[size_t(slot)].try_emplace(std::move(key), std::move(attachment)).second;
+}
+
+const std::string* Skin::nameOf(int slot, const Attachment* attachment) const {
+    if (!attachment || slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
+    const auto& map = slots_[size_t(slot)];
+    const auto it = map.find(attachment->name);
+    return it != map.end() && it->second.get() == attachment ? &it->first : nullptr;
+}
+
+}  // namespace engine::skeleton

@@ -1,0 +1,108 @@
+#pragma once
+// What a slot can show: a textured quad (region), a textured mesh, or an invisible polygon used
+// for hit tests (bounding box). Attachments belong to skins and never change after loading.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Color.h"
+#include "skeleton/Atlas.h"
+
+namespace engine::skeleton {
+
+enum class AttachmentType : uint8_t { Region, Mesh, BoundingBox };
+
+struct Attachment {
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+    virtual ~Attachment() = default;
+
+    AttachmentType type;
+    std::string name;  // the name slots and timelines use for it within its skin
+    Color4F color;
+
+protected:
+    explicit Attachment(AttachmentType t) : type(t) {}
+};
+
+struct RegionAttachment : Attachment {
+    RegionAttachment() : Attachment(AttachmentType::Region) {}
+
+    std::string path;  // the atlas region's name
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
+    const AtlasRegion* region = nullptr;  // null when loaded without an atlas
+    // The quad's corners in the bone's space (bottom-left, top-left, top-right, bottom-right) and
+    // their page texture coordinates, worked out once at load.
+    float corners[8] = {};
+    float uvs[8] = {};
+
+    // Works out corners and uvs from the fields above.
+    void updateGeometry();
+};
+
+// Vertex positions of a mesh or bounding box. Unweighted: x, y per vertex in the slot's bone
+// space. Weighted: each vertex is a sum of bone-space positions, one per bone influence:
+// `bones` holds, per vertex, the influence count followed by that many bone indices; `values`
+// holds x, y and `weights` the weight of each influence.
+struct VertexData {
+    int vertexCount = 0;
+    std::vector<float> values;
+    std::vector<int> bones;
+    std::vector<float> weights;
+
+    bool weighted() const { return !bones.empty(); }
+    // The number of floats a deform key of this attachment holds.
+    size_t deformLength() const { return values.size(); }
+};
+
+struct VertexAttachment : Attachment {
+    VertexData vertices;
+    // The attachment whose deform keys move this one: itself, or the parent of a linked mesh
+    // that inherits its parent's deformation.
+    const VertexAttachment* deformSource() const { return deformParent ? deformParent : this; }
+    const VertexAttachment* deformParent = nullptr;
+
+protected:
+    using Attachment::Attachment;
+};
+
+struct MeshAttachment : VertexAttachment {
+    MeshAttachment() : VertexAttachment(AttachmentType::Mesh) {}
+
+    std::string path;
+    const AtlasRegion* region = nullptr;
+    std::vector<float> regionUVs;  // per vertex, 0..1 over the original image, v down
+    std::vector<float> uvs;        // the same mapped into the atlas page
+    std::vector<uint16_t> triangles;
+    int hullVertexCount = 0;  // the first vertices form the mesh's outline
+    float width = 0, height = 0;
+
+    // Maps regionUVs through the atlas region into uvs.
+    void updateUVs();
+};
+
+struct BoundingBoxAttachment : VertexAttachment {
+    BoundingBoxAttachment() : VertexAttachment(AttachmentType::BoundingBox) {}
+};
+
+// A named set of attachments, per slot and attachment name.
+class Skin {
+public:
+    Skin(std::string name, size_t slotCount) : name_(std::move(name)), slots_(slotCount) {}
+
+    const std::string& getName() const { return name_; }
+    const Attachment* find(int slot, std::string_view name) const;
+    Attachment* findMutable(int slot, std::string_view name);
+    // False (and the attachment dropped) when the slot already has one of that name.
+    bool add(int slot, std::unique_ptr<Attachment> attachment);
+    // The name under which this skin holds `attachment` for `slot`, or null.
+    const std::string* nameOf(int slot, const Attachment* attachment) const;
+
+private:
+    std::string name_;
+    std::vector<StringMap<std::unique_ptr<Attachment>>> slots_;
+};
+
+}  // namespace engine::skeleton

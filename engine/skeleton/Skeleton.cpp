@@ -1,0 +1,297 @@
+#include "skeleton/Skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::skeleton {
+
+namespace {
+
+constexpr float kEpsilon = 1e-5f;
+
+// An angle in degrees brought into [-180, 180].
+float wrapDegrees(float degrees) {
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180) degrees -= 360;
+    else if (degrees < -180) degrees += 360;
+    return degrees;
+}
+
+float angleDegrees(float y, float x) { return radiansToDegrees(std::atan2(y, x)); }
+
+}  // namespace
+
+float Bone::getWorldRotationX() const { return angleDegrees(c, a); }
+float Bone::getWorldScaleX() const { return std::sqrt(a * a + c * c); }
+float Bone::getWorldScaleY() const { return std::sqrt(b * b + d * d); }
+
+void Bone::setToSetupPose() {
+    x = data->x;
+    y = data->y;
+    rotation = data->rotation;
+    scaleX = data->scaleX;
+    scaleY = data->scaleY;
+    shearX = data->shearX;
+    shearY = data->shearY;
+}
+
+void Slot::setAttachment(const Attachment* a) {
+    if (a == attachment) return;
+    attachment = a;
+    deform.clear();
+}
+
+void Slot::setToSetupPose(const Skeleton& skeleton) {
+    color = data->color;
+    setAttachment(data->attachmentName.empty()
+                      ? nullptr
+                      : skeleton.getAttachment(data->index, data->attachmentName));
+    deform.clear();
+}
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+    bones_.resize(data_->bones.size());
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        bones_[i].data = &data_->bones[i];
+        bones_[i].parent = data_->bones[i].parent;
+    }
+    slots_.resize(data_->slots.size());
+    for (size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data_->slots[i];
+    ik_.resize(data_->ikConstraints.size());
+    for (size_t i = 0; i < ik_.size(); ++i) ik_[i].data = &data_->ikConstraints[i];
+    dirty_.resize(bones_.size());
+    setToSetupPose();
+    updateWorldTransform();
+}
+
+Bone* Skeleton::findBone(std::string_view name) {
+    const int i = data_->findBone(name);
+    return i < 0 ? nullptr : &bones_[size_t(i)];
+}
+
+Slot* Skeleton::findSlot(std::string_view name) {
+    const int i = data_->findSlot(name);
+    return i < 0 ? nullptr : &slots_[size_t(i)];
+}
+
+IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
+    const int i = data_->findIkConstraint(name);
+    return i < 0 ? nullptr : &ik_[size_t(i)];
+}
+
+void Skeleton::setToSetupPose() {
+    setBonesToSetupPose();
+    setSlotsToSetupPose();
+}
+
+void Skeleton::setBonesToSetupPose() {
+    for (Bone& bone : bones_) bone.setToSetupPose();
+    for (IkConstraint& ik : ik_) {
+        ik.mix = ik.data->mix;
+        ik.softness = ik.data->softness;
+        ik.bendPositive = ik.data->bendPositive;
+    }
+}
+
+void Skeleton::setSlotsToSetupPose() {
+    for (Slot& slot : slots_) slot.setToSetupPose(*this);
+    drawOrder_.resize(slots_.size());
+    for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = int(i);
+}
+
+bool Skeleton::setSkin(std::string_view name) {
+    const Skin* next = name.empty() ? nullptr : data_->findSkin(name);
+    if (!name.empty() && !next) return false;
+    if (next == skin_) return true;
+    for (size_t i = 0; i < slots_.size() && next; ++i) {
+        Slot& slot = slots_[i];
+        // With a skin before, follow what it showed; without, start from the setup attachments.
+        const std::string* shown = skin_ ? skin_->nameOf(int(i), slot.attachment)
+                                         : (slot.data->attachmentName.empty() ? nullptr
+                                                                              : &slot.data->attachmentName);
+        if (!shown) continue;
+        if (const Attachment* a = next->find(int(i), *shown)) slot.setAttachment(a);
+    }
+    skin_ = next;
+    return true;
+}
+
+const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
+    if (skin_) {
+        if (const Attachment* a = skin_->find(slot, name)) return a;
+    }
+    return data_->defaultSkin ? data_->defaultSkin->find(slot, name) : nullptr;
+}
+
+bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachmentName) {
+    const int index = data_->findSlot(slotName);
+    if (index < 0) return false;
+    const Attachment* a = nullptr;
+    if (!attachmentName.empty()) {
+        a = getAttachment(index, attachmentName);
+        if (!a) return false;
+    }
+    slots_[size_t(index)].setAttachment(a);
+    return true;
+}
+
+void Skeleton::updateWorldTransform() {
+    for (Bone& bone : bones_) {
+        bone.appliedRotation_ = bone.rotation;
+        updateBone(bone);
+    }
+    for (const IkConstraint& ik : ik_) {
+        if (ik.mix > 0) applyIk(ik);
+    }
+}
+
+void Skeleton::updateBone(Bone& bone) {
+    const float rx = degreesToRadians(bone.appliedRotation_ + bone.shearX);
+    const float ry = degreesToRadians(bone.appliedRotation_ + 90 + bone.shearY);
+    const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
+    const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+
+    float pa = scaleX_, pb = 0, pc = 0, pd = scaleY_;
+    if (bone.parent < 0) {
+        bone.worldX = scaleX_ * bone.x + x_;
+        bone.worldY = scaleY_ * bone.y + y_;
+    } else {
+        const Bone& p = bones_[size_t(bone.parent)];
+        bone.worldX = p.a * bone.x + p.b * bone.y + p.worldX;
+        bone.worldY = p.c * bone.x + p.d * bone.y + p.worldY;
+        const Inherit mode = bone.data->inherit;
+        if (mode == Inherit::Normal) {
+            pa = p.a; pb = p.b; pc = p.c; pd = p.d;
+        } else {
+            // Take the skeleton's own scale out of the parent's transform, keep what the mode
+            // inherits, and put the skeleton's scale back, so mirroring the skeleton mirrors
+            // every bone whatever its mode.
+            const float invX = scaleX_ != 0 ? 1 / scaleX_ : 0;
+            const float invY = scaleY_ != 0 ? 1 / scaleY_ : 0;
+            const float qa = p.a * invX, qb = p.b * invX, qc = p.c * invY, qd = p.d * invY;
+            const float axis = std::sqrt(qa * qa + qc * qc);
+            float ma = 1, mb = 0, mc = 0, md = 1;
+            if (mode == Inherit::NoRotationOrReflection) {
+                ma = axis;
+                md = axis > kEpsilon ? std::fabs(qa * qd - qb * qc) / axis : 0;
+            } else if (mode == Inherit::NoScale || mode == Inherit::NoScaleOrReflection) {
+                const float cosR = axis > kEpsilon ? qa / axis : 1;
+                const float sinR = axis > kEpsilon ? qc / axis : 0;
+                const bool mirrored = mode == Inherit::NoScale && qa * qd - qb * qc < 0;
+                ma = cosR; mc = sinR;
+                mb = mirrored ? sinR : -sinR;
+                md = mirrored ? -cosR : cosR;
+            }
+            pa = scaleX_ * ma; pb = scaleX_ * mb;
+            pc = scaleY_ * mc; pd = scaleY_ * md;
+        }
+    }
+    bone.pa_ = pa; bone.pb_ = pb; bone.pc_ = pc; bone.pd_ = pd;
+    bone.a = pa * la + pb * lc;
+    bone.b = pa * lb + pb * ld;
+    bone.c = pc * la + pd * lc;
+    bone.d = pc * lb + pd * ld;
+}
+
+void Skeleton::updateSubtree(int root) {
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    dirty_[size_t(root)] = 1;
+    updateBone(bones_[size_t(root)]);
+    for (size_t i = size_t(root) + 1; i < bones_.size(); ++i) {
+        const int parent = bones_[i].parent;
+        if (parent < 0 || !dirty_[size_t(parent)]) continue;
+        dirty_[i] = 1;
+        updateBone(bones_[i]);
+    }
+}
+
+// IK works on world positions: it turns the constrained bones (in their local rotation, by the
+// angle the world direction has to turn) so that the last one points at the target. A local
+// rotation turns the world direction the other way when the inherited transform mirrors.
+void Skeleton::applyIk(const IkConstraint& ik) {
+    const IkConstraintData& data = *ik.data;
+    const Bone& target = bones_[size_t(data.target)];
+    const float tx = target.worldX, ty = target.worldY;
+
+    auto turnTowards = [&](int index, float currentAngle, float desiredAngle) {
+        Bone& bone = bones_[size_t(index)];
+        const float inherited = bone.pa_ * bone.pd_ - bone.pb_ * bone.pc_;
+        const float delta = wrapDegrees(desiredAngle - currentAngle);
+        bone.appliedRotation_ += delta * (inherited < 0 ? -1.0f : 1.0f) * ik.mix;
+        updateSubtree(index);
+    };
+    auto pointAt = [&](int index) {
+        const Bone& bone = bones_[size_t(index)];
+        const float dx = tx - bone.worldX, dy = ty - bone.worldY;
+        if (dx * dx + dy * dy < kEpsilon * kEpsilon) return;
+        turnTowards(index, angleDegrees(bone.c, bone.a), angleDegrees(dy, dx));
+    };
+
+    if (data.bones.size() == 1) {
+        pointAt(data.bones[0]);
+        return;
+    }
+    const int parentIndex = data.bones[0], childIndex = data.bones[1];
+    const Bone& parent = bones_[size_t(parentIndex)];
+    const Bone& child = bones_[size_t(childIndex)];
+    const float length = child.data->length;
+    const float px = parent.worldX, py = parent.worldY;
+    const float l1 = std::hypot(child.worldX - px, child.worldY - py);
+    const float l2 = std::hypot(child.a * length, child.c * length);
+    const float dx = tx - px, dy = ty - py;
+    const float distance = std::hypot(dx, dy);
+    if (l1 > kEpsilon && distance > kEpsilon) {
+        // The triangle parent-joint-target: the angle at the parent between the target and the
+        // joint, from the law of cosines; out of reach, the bones stretch straight at it.
+        const float cosA = std::clamp((l1 * l1 + distance * distance - l2 * l2) / (2 * l1 * distance), -1.0f, 1.0f);
+        const float spread = radiansToDegrees(std::acos(cosA));
+        // A positive bend turns the child counter-clockwise from the parent in the parent's own
+        // space; a mirrored parent shows that clockwise.
+        const float mirrored = parent.a * parent.d - parent.b * parent.c < 0 ? -1.0f : 1.0f;
+        const float bend = (ik.bendPositive ? 1.0f : -1.0f) * mirrored;
+        turnTowards(parentIndex, angleDegrees(child.worldY - py, child.worldX - px),
+                    angleDegrees(dy, dx) - bend * spread);
+    }
+    pointAt(childIndex);
+}
+
+void computeWorldVertices(const Skeleton& skeleton, const Slot& slot,
+                          const VertexAttachment& attachment, float* out) {
+    const VertexData& v = attachment.vertices;
+    const auto& bones = skeleton.getBones();
+    const float* deform = slot.deform.size() == v.values.size() ? slot.deform.data() : nullptr;
+    auto local = [&](size_t i) { return deform ? v.values[i] + deform[i] : v.values[i]; };
+    if (!v.weighted()) {
+        const Bone& bone = bones[size_t(slot.data->bone)];
+        for (size_t i = 0; i < size_t(v.vertexCount); ++i) {
+            const Vec2 p = bone.localToWorld({local(2 * i), local(2 * i + 1)});
+            out[2 * i] = p.x;
+            out[2 * i + 1] = p.y;
+        }
+        return;
+    }
+    size_t b = 0, influence = 0;
+    for (size_t i = 0; i < size_t(v.vertexCount); ++i) {
+        const int count = v.bones[b++];
+        float wx = 0, wy = 0;
+        for (int j = 0; j < count; ++j, ++influence) {
+            const Bone& bone = bones[size_t(v.bones[b++])];
+            const Vec2 p = bone.localToWorld({local(2 * influence), local(2 * influence + 1)});
+            const float w = v.weights[influence];
+            wx += p.x * w;
+            wy += p.y * w;
+        }
+        out[2 * i] = wx;
+        out[2 * i + 1] = wy;
+    }
+}
+
+void computeWorldVertices(const Bone& bone, const RegionAttachment& region, float out[8]) {
+    for (int i = 0; i < 8; i += 2) {
+        const Vec2 p = bone.localToWorld({region.corners[i], region.corners[i + 1]});
+        out[i] = p.x;
+        out[i + 1] = p.y;
+    }
+}
+
+}  // namespace engine::skeleton

@@ -1,0 +1,142 @@
+#pragma once
+// One posable instance of a SkeletonData: the current local pose of every bone, the colour,
+// attachment and deformation of every slot, the draw order, and the world transforms worked out
+// from them.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Math.h"
+#include "skeleton/SkeletonData.h"
+
+namespace engine::skeleton {
+
+struct Bone {
+    const BoneData* data = nullptr;
+    int parent = -1;
+
+    // The local pose, set by animations and by the game.
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+
+    // The world transform, valid after Skeleton::updateWorldTransform: bone space to skeleton
+    // space is (x, y) -> (a x + b y + worldX, c x + d y + worldY).
+    float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
+
+    Vec2 localToWorld(Vec2 p) const { return {a * p.x + b * p.y + worldX, c * p.x + d * p.y + worldY}; }
+    // The direction of the bone's x axis in skeleton space, in degrees.
+    float getWorldRotationX() const;
+    float getWorldScaleX() const;
+    float getWorldScaleY() const;
+    void setToSetupPose();
+
+private:
+    friend class Skeleton;
+    // The rotation the world transform was computed from: the pose's, changed by IK.
+    float appliedRotation_ = 0;
+    // The part of the parent's transform this bone takes on (per its Inherit mode).
+    float pa_ = 1, pb_ = 0, pc_ = 0, pd_ = 1;
+};
+
+struct Slot {
+    const SlotData* data = nullptr;
+    Color4F color;
+    const Attachment* attachment = nullptr;
+    // Offsets for the attachment's vertex values from a deform timeline; empty for none.
+    std::vector<float> deform;
+
+    const Color4F& getColor() const { return color; }
+    void setColor(const Color4F& c) { color = c; }
+    // Changing the attachment drops the deformation of the previous one.
+    void setAttachment(const Attachment* a);
+    void setToSetupPose(const Skeleton& skeleton);
+};
+
+struct IkConstraint {
+    const IkConstraintData* data = nullptr;
+    float mix = 1;
+    float softness = 0;
+    bool bendPositive = true;
+};
+
+class Skeleton {
+public:
+    // `data` must not be null.
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+
+    const SkeletonData& getData() const { return *data_; }
+    const std::shared_ptr<const SkeletonData>& getDataPtr() const { return data_; }
+
+    std::vector<Bone>& getBones() { return bones_; }
+    const std::vector<Bone>& getBones() const { return bones_; }
+    std::vector<Slot>& getSlots() { return slots_; }
+    const std::vector<Slot>& getSlots() const { return slots_; }
+    std::vector<IkConstraint>& getIkConstraints() { return ik_; }
+    // Slot indices in the order they are drawn, back to front.
+    std::vector<int>& getDrawOrder() { return drawOrder_; }
+    const std::vector<int>& getDrawOrder() const { return drawOrder_; }
+
+    // By name, through a hash map; null when there is none.
+    Bone* findBone(std::string_view name);
+    Slot* findSlot(std::string_view name);
+    int findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
+    IkConstraint* findIkConstraint(std::string_view name);
+
+    // The whole setup pose: bones, slots (colour and attachment) and draw order.
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+
+    // World transforms from the local pose, then the IK constraints in order.
+    void updateWorldTransform();
+
+    // The skeleton's colour tints every slot.
+    const Color4F& getColor() const { return color_; }
+    void setColor(const Color4F& c) { color_ = c; }
+
+    // Where the root sits and how the whole skeleton is scaled (negative to mirror).
+    void setPosition(float x, float y) { x_ = x; y_ = y; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    float getX() const { return x_; }
+    float getY() const { return y_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+
+    // Switches skin. Slots showing an attachment of the old skin get the new skin's attachment
+    // of the same name, when it has one; with no skin before, slots get their setup attachment
+    // from the new skin. An empty name goes back to no skin. False for an unknown name.
+    bool setSkin(std::string_view name);
+    const Skin* getSkin() const { return skin_; }
+
+    // The attachment of that name for the slot: from the current skin, else the default skin.
+    const Attachment* getAttachment(int slot, std::string_view name) const;
+    // Shows the named attachment on the named slot ("" for none). False, and nothing changed,
+    // when the slot or the attachment does not exist.
+    bool setAttachment(std::string_view slot, std::string_view attachment);
+
+private:
+    void updateBone(Bone& bone);
+    // Recomputes the world transform of `root` and of every bone below it.
+    void updateSubtree(int root);
+    void applyIk(const IkConstraint& ik);
+
+    std::shared_ptr<const SkeletonData> data_;
+    std::vector<Bone> bones_;
+    std::vector<Slot> slots_;
+    std::vector<IkConstraint> ik_;
+    std::vector<int> drawOrder_;
+    std::vector<uint8_t> dirty_;  // scratch for updateSubtree
+    const Skin* skin_ = nullptr;
+    Color4F color_;
+    float x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1;
+};
+
+// The world positions (x, y pairs, vertexCount of them) of a mesh's or bounding box's vertices
+// on a slot, deformed by the slot's deform offsets. `out` must hold 2 * vertexCount floats.
+void computeWorldVertices(const Skeleton& skeleton, const Slot& slot,
+                          const VertexAttachment& attachment, float* out);
+// The four corners of a region attachment on a bone, in world space.
+void computeWorldVertices(const Bone& bone, const RegionAttachment& region, float out[8]);
+
+}  // namespace engine::skeleton

@@ -1,0 +1,103 @@
+#pragma once
+// The loaded, immutable description of a skeleton: its setup pose (bones, slots, IK
+// constraints), skins with their attachments, events and animations. Many skeleton instances
+// share one SkeletonData.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Color.h"
+#include "skeleton/Animation.h"
+#include "skeleton/Atlas.h"
+#include "skeleton/Attachment.h"
+
+namespace engine::skeleton {
+
+// How much of its parent's world transform a bone takes on. Translation is always inherited.
+enum class Inherit : uint8_t {
+    Normal,                  // everything
+    OnlyTranslation,         // none of the parent's rotation, scale or shear
+    NoRotationOrReflection,  // the parent's scale, without its rotation, shear or mirroring
+    NoScale,                 // the parent's rotation (and mirroring), without its scale or shear
+    NoScaleOrReflection,     // the parent's rotation only
+};
+
+enum class BlendMode : uint8_t { Normal, Additive, Multiply, Screen };
+
+struct BoneData {
+    std::string name;
+    int index = 0;
+    int parent = -1;  // always an earlier bone; -1 for a root
+    float length = 0;
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    Inherit inherit = Inherit::Normal;
+};
+
+struct SlotData {
+    std::string name;
+    int index = 0;
+    int bone = 0;
+    Color4F color;
+    std::string attachmentName;  // "" for none
+    BlendMode blendMode = BlendMode::Normal;
+};
+
+struct EventData {
+    std::string name;
+    int intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+    std::string audioPath;
+    float volume = 1, balance = 0;
+};
+
+struct IkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a parent and its child
+    int target = 0;
+    float mix = 1;
+    float softness = 0;
+    bool bendPositive = true;
+};
+
+struct SkeletonData {
+    std::string version;  // the editor version that wrote the file, "" when absent
+    std::string hash;
+    float x = 0, y = 0, width = 0, height = 0;  // the setup pose's bounds, as exported
+
+    std::vector<BoneData> bones;   // parents before children
+    std::vector<SlotData> slots;   // in setup draw order
+    std::vector<IkConstraintData> ikConstraints;  // in the order they are applied
+    std::vector<std::unique_ptr<Skin>> skins;
+    const Skin* defaultSkin = nullptr;
+    std::vector<EventData> events;
+    std::vector<Animation> animations;  // in file order
+    // Keeps the atlas (and its textures) alive for the attachments that point into it.
+    std::shared_ptr<const Atlas> atlas;
+
+    int findBone(std::string_view name) const { return find(boneIndex, name); }
+    int findSlot(std::string_view name) const { return find(slotIndex, name); }
+    int findEvent(std::string_view name) const { return find(eventIndex, name); }
+    int findIkConstraint(std::string_view name) const { return find(ikIndex, name); }
+    const Animation* findAnimation(std::string_view name) const {
+        const int i = find(animationIndex, name);
+        return i < 0 ? nullptr : &animations[size_t(i)];
+    }
+    const Skin* findSkin(std::string_view name) const {
+        const int i = find(skinIndex, name);
+        return i < 0 ? nullptr : skins[size_t(i)].get();
+    }
+
+    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, animationIndex, skinIndex;
+
+private:
+    static int find(const StringMap<int>& map, std::string_view name) {
+        const auto it = map.find(name);
+        return it == map.end() ? -1 : it->second;
+    }
+};
+
+}  // namespace engine::skeleton

@@ -1,0 +1,974 @@
+#include "skeleton/SkeletonJson.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+
+namespace engine::skeleton {
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+// Mesh triangles index vertices with 16 bits, as GL ES 2 draws them.
+constexpr size_t kMaxMeshVertices = 65535;
+
+// A linked mesh shares its parent's geometry; the parent may be in a skin read later.
+struct PendingLinkedMesh {
+    MeshAttachment* mesh;
+    int slot;
+    std::string skin;  // "" for the default skin
+    std::string parent;
+    bool inheritDeform;
+};
+
+// Reads the document into a SkeletonData. The first problem found is kept in error_ and every
+// later read is skipped, so each step can simply return ok().
+class JsonLoader {
+public:
+    JsonLoader(std::shared_ptr<const Atlas> atlas, float scale) : atlas_(std::move(atlas)), scale_(scale) {}
+
+    std::shared_ptr<SkeletonData> load(std::string_view json) {
+        if (!std::isfinite(scale_)) return fail("load scale is not finite"), nullptr;
+        simdjson::dom::parser parser;
+        element root;
+        if (parser.parse(json.data(), json.size()).get(root)) return fail("not JSON"), nullptr;
+        object top;
+        if (root.get_object().get(top)) return fail("not a JSON object"), nullptr;
+        data_ = std::make_shared<SkeletonData>();
+        const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
+                        readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
+        if (!loaded) return nullptr;
+        data_->atlas = atlas_;
+        return std::move(data_);
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    // ---- failure and typed field access -------------------------------------------------
+
+    bool ok() const { return error_.empty(); }
+    bool fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+    static std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+    static bool has(object o, std::string_view key, element& out) { return !o.at_key(key).get(out); }
+
+    float toFloat(element e, std::string_view what) {
+        double v = 0;
+        if (e.get_double().get(v)) return fail(std::string(what) + " is not a number"), 0.0f;
+        if (!(std::fabs(v) <= double(FLT_MAX))) return fail(std::string(what) + " is out of range"), 0.0f;
+        return float(v);
+    }
+    float number(object o, std::string_view key, float fallback) {
+        element e;
+        return has(o, key, e) ? toFloat(e, key) : fallback;
+    }
+    // A whole number within [low, high], written as an integer or as a number with no fraction.
+    bool isWhole(double v, double low, double high) { return v >= low && v <= high && v == std::floor(v); }
+    int integer(object o, std::string_view key, int fallback, int low = INT_MIN, int high = INT_MAX) {
+        element e;
+        if (!has(o, key, e)) return fallback;
+        double v = 0;
+        if (e.get_double().get(v) || !isWhole(v, low, high)) return fail(std::string(key) + " is not a valid integer"), 0;
+        return int(v);
+    }
+    bool boolean(object o, std::string_view key, bool fallback) {
+        element e;
+        if (!has(o, key, e)) return fallback;
+        bool v = false;
+        if (e.get_bool().get(v)) return fail(std::string(key) + " is not a boolean"), false;
+        return v;
+    }
+    std::string_view string(object o, std::string_view key, std::string_view fallback) {
+        element e;
+        if (!has(o, key, e)) return fallback;
+        std::string_view v;
+        if (e.get_string().get(v)) return fail(std::string(key) + " is not a string"), std::string_view();
+        return v;
+    }
+    // Null means "none" for attachment names.
+    std::string_view nullableString(object o, std::string_view key) {
+        element e;
+        if (!has(o, key, e) || e.is_null()) return {};
+        return string(o, key, {});
+    }
+    std::string_view requiredString(object o, std::string_view key, std::string_view what) {
+        element e;
+        if (!has(o, key, e)) return fail(std::string(what) + " has no " + std::string(key)), std::string_view();
+        return string(o, key, {});
+    }
+    bool asObject(element e, std::string_view what, object& out) {
+        return !e.get_object().get(out) || fail(std::string(what) + " is not an object");
+    }
+    bool asArray(element e, std::string_view what, array& out) {
+        return !e.get_array().get(out) || fail(std::string(what) + " is not an array");
+    }
+    // True when the field is there and of the right type; a field of another type fails.
+    bool optionalObject(object o, std::string_view key, object& out) {
+        element e;
+        return has(o, key, e) && asObject(e, key, out) && ok();
+    }
+    bool optionalArray(object o, std::string_view key, array& out) {
+        element e;
+        return has(o, key, e) && asArray(e, key, out) && ok();
+    }
+
+    // "RRGGBBAA", or "RRGGBB" with alpha 1.
+    Color4F parseColor(std::string_view hex) {
+        Color4F c;
+        float* channels[4] = {&c.r, &c.g, &c.b, &c.a};
+        if (hex.size() != 8 && hex.size() != 6) return fail("bad colour " + quote(hex)), c;
+        for (size_t i = 0; i < hex.size() / 2; ++i) {
+            int value = 0;
+            for (size_t j = 0; j < 2; ++j) {
+                const char ch = hex[2 * i + j];
+                int digit = -1;
+                if (ch >= '0' && ch <= '9') digit = ch - '0';
+                else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+                else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+                if (digit < 0) return fail("bad colour " + quote(hex)), c;
+                value = value * 16 + digit;
+            }
+            *channels[i] = float(value) / 255.0f;
+        }
+        return c;
+    }
+    Color4F color(object o, std::string_view key) {
+        element e;
+        return has(o, key, e) ? parseColor(string(o, key, {})) : Color4F{};
+    }
+
+    int boneNamed(std::string_view name) {
+        const int i = data_->findBone(name);
+        return i >= 0 ? i : (fail("unknown bone " + quote(name)), -1);
+    }
+    int slotNamed(std::string_view name) {
+        const int i = data_->findSlot(name);
+        return i >= 0 ? i : (fail("unknown slot " + quote(name)), -1);
+    }
+
+    template <class Named>
+    bool addName(StringMap<int>& index, const Named& item, size_t position, const char* what) {
+        return index.try_emplace(item.name, int(position)).second || fail(std::string("duplicate ") + what + " " + quote(item.name));
+    }
+
+    // ---- setup pose ---------------------------------------------------------------------
+
+    bool readSkeletonInfo(object top) {
+        object info;
+        if (optionalObject(top, "skeleton", info)) {
+            data_->version = std::string(string(info, "spine", ""));
+            data_->hash = std::string(string(info, "hash", ""));
+            data_->x = number(info, "x", 0) * scale_;
+            data_->y = number(info, "y", 0) * scale_;
+            data_->width = number(info, "width", 0) * scale_;
+            data_->height = number(info, "height", 0) * scale_;
+        }
+        // 4.x writes curve handles in absolute units. Without a version, the skins layout tells
+        // the generations apart (array skins came with the formats that use absolute handles;
+        // 3.8, which also has array skins, writes its curves in a form of its own).
+        element skins;
+        const bool arraySkins = has(top, "skins", skins) && skins.is_array();
+        if (!data_->version.empty()) absoluteCurves_ = std::atoi(data_->version.c_str()) >= 4;
+        else absoluteCurves_ = arraySkins;
+        return ok();
+    }
+
+    bool readInherit(object o, BoneData& bone) {
+        element e;
+        std::string_view mode;
+        if (has(o, "inherit", e)) mode = string(o, "inherit", {});
+        else if (has(o, "transform", e)) mode = string(o, "transform", {});
+        else {
+            // The oldest layout: two flags.
+            const bool rotation = boolean(o, "inheritRotation", true);
+            const bool scale = boolean(o, "inheritScale", true);
+            bone.inherit = rotation && scale ? Inherit::Normal
+                           : rotation        ? Inherit::NoScale
+                           : scale           ? Inherit::NoRotationOrReflection
+                                             : Inherit::OnlyTranslation;
+            return ok();
+        }
+        if (!ok()) return false;
+        if (mode == "normal") bone.inherit = Inherit::Normal;
+        else if (mode == "onlyTranslation") bone.inherit = Inherit::OnlyTranslation;
+        else if (mode == "noRotationOrReflection") bone.inherit = Inherit::NoRotationOrReflection;
+        else if (mode == "noScale") bone.inherit = Inherit::NoScale;
+        else if (mode == "noScaleOrReflection") bone.inherit = Inherit::NoScaleOrReflection;
+        else return fail("unknown transform inheritance " + quote(mode));
+        return true;
+    }
+
+    bool readBones(object top) {
+        array bones;
+        if (!optionalArray(top, "bones", bones)) return fail("no bones");
+        data_->bones.reserve(bones.size());
+        for (element e : bones) {
+            object o;
+            if (!asObject(e, "bone", o)) return false;
+            BoneData bone;
+            bone.name = std::string(requiredString(o, "name", "bone"));
+            bone.index = int(data_->bones.size());
+            const std::string_view parent = string(o, "parent", "");
+            if (!parent.empty()) bone.parent = boneNamed(parent);  // only earlier bones are known
+            bone.length = number(o, "length", 0) * scale_;
+            bone.x = number(o, "x", 0) * scale_;
+            bone.y = number(o, "y", 0) * scale_;
+            bone.rotation = number(o, "rotation", 0);
+            bone.scaleX = number(o, "scaleX", 1);
+            bone.scaleY = number(o, "scaleY", 1);
+            bone.shearX = number(o, "shearX", 0);
+            bone.shearY = number(o, "shearY", 0);
+            if (!ok() || !readInherit(o, bone)) return false;
+            if (!addName(data_->boneIndex, bone, data_->bones.size(), "bone")) return false;
+            data_->bones.push_back(std::move(bone));
+        }
+        return !data_->bones.empty() || fail("no bones");
+    }
+
+    bool readSlots(object top) {
+        array slots;
+        if (!optionalArray(top, "slots", slots)) return ok();
+        data_->slots.reserve(slots.size());
+        for (element e : slots) {
+            object o;
+            if (!asObject(e, "slot", o)) return false;
+            SlotData slot;
+            slot.name = std::string(requiredString(o, "name", "slot"));
+            slot.index = int(data_->slots.size());
+            slot.bone = boneNamed(requiredString(o, "bone", "slot"));
+            slot.color = color(o, "color");
+            if (element dark; has(o, "dark", dark)) parseColor(string(o, "dark", {}));
+            slot.attachmentName = std::string(nullableString(o, "attachment"));
+            const std::string_view blend = string(o, "blend", "normal");
+            if (blend == "normal") slot.blendMode = BlendMode::Normal;
+            else if (blend == "additive") slot.blendMode = BlendMode::Additive;
+            else if (blend == "multiply") slot.blendMode = BlendMode::Multiply;
+            else if (blend == "screen") slot.blendMode = BlendMode::Screen;
+            else if (ok()) fail("unknown blend mode " + quote(blend));
+            if (!ok() || !addName(data_->slotIndex, slot, data_->slots.size(), "slot")) return false;
+            data_->slots.push_back(std::move(slot));
+        }
+        return ok();
+    }
+
+    bool readIk(object top) {
+        array list;
+        if (!optionalArray(top, "ik", list)) return ok();
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "IK constraint", o)) return false;
+            IkConstraintData ik;
+            ik.name = std::string(requiredString(o, "name", "IK constraint"));
+            ik.order = integer(o, "order", 0);
+            array bones;
+            if (!optionalArray(o, "bones", bones)) return fail("IK constraint " + quote(ik.name) + " has no bones");
+            for (element b : bones) {
+                std::string_view name;
+                if (b.get_string().get(name)) return fail("IK bone is not a string");
+                ik.bones.push_back(boneNamed(name));
+                if (!ok()) return false;
+            }
+            if (ik.bones.empty() || ik.bones.size() > 2) return fail("IK constraint " + quote(ik.name) + " needs one or two bones");
+            ik.target = boneNamed(requiredString(o, "target", "IK constraint"));
+            ik.mix = number(o, "mix", 1);
+            ik.softness = number(o, "softness", 0) * scale_;
+            ik.bendPositive = boolean(o, "bendPositive", true);
+            if (!ok()) return false;
+            data_->ikConstraints.push_back(std::move(ik));
+        }
+        std::stable_sort(data_->ikConstraints.begin(), data_->ikConstraints.end(),
+                         [](const IkConstraintData& a, const IkConstraintData& b) { return a.order < b.order; });
+        for (size_t i = 0; i < data_->ikConstraints.size(); ++i) {
+            if (!addName(data_->ikIndex, data_->ikConstraints[i], i, "IK constraint")) return false;
+        }
+        return true;
+    }
+
+    // ---- skins and attachments ----------------------------------------------------------
+
+    bool readSkins(object top) {
+        element skins;
+        if (!has(top, "skins", skins)) return true;
+        object byName;
+        array list;
+        if (!skins.get_object().get(byName)) {
+            for (auto [name, value] : byName) {
+                object attachments;
+                if (!asObject(value, "skin", attachments) || !readSkin(name, &attachments)) return false;
+            }
+        } else if (!skins.get_array().get(list)) {
+            for (element e : list) {
+                object o;
+                if (!asObject(e, "skin", o)) return false;
+                const std::string_view name = requiredString(o, "name", "skin");
+                object attachments;
+                const bool present = optionalObject(o, "attachments", attachments);
+                if (!ok() || !readSkin(name, present ? &attachments : nullptr)) return false;
+            }
+        } else {
+            return fail("skins are neither an object nor an array");
+        }
+        data_->defaultSkin = data_->findSkin("default");
+        return true;
+    }
+
+    bool readSkin(std::string_view name, const object* attachments) {
+        auto skin = std::make_unique<Skin>(std::string(name), data_->slots.size());
+        if (attachments) {
+            for (auto [slotName, entries] : *attachments) {
+                const int slot = slotNamed(slotName);
+                object map;
+                if (slot < 0 || !asObject(entries, "skin slot", map)) return false;
+                for (auto [attachmentName, value] : map) {
+                    object o;
+                    if (!asObject(value, "attachment", o)) return false;
+                    std::unique_ptr<Attachment> attachment = readAttachment(o, attachmentName, slot);
+                    if (!ok()) return false;
+                    if (attachment && !skin->add(slot, std::move(attachment))) {
+                        return fail("duplicate attachment " + quote(attachmentName));
+                    }
+                }
+            }
+        }
+        if (!data_->skinIndex.try_emplace(std::string(name), int(data_->skins.size())).second) {
+            return fail("duplicate skin " + quote(name));
+        }
+        data_->skins.push_back(std::move(skin));
+        return true;
+    }
+
+    const AtlasRegion* regionFor(std::string_view path) {
+        if (!atlas_) return nullptr;
+        const AtlasRegion* region = atlas_->findRegion(path);
+        return region ? region : (fail("no atlas region " + quote(path)), nullptr);
+    }
+
+    // An image sequence names its regions by the path and a frame number ("flame01"); the
+    // attachment shows its setup frame.
+    std::string sequenceFramePath(object o, std::string_view path) {
+        object sequence;
+        if (!optionalObject(o, "sequence", sequence)) return std::string(path);
+        const int start = integer(sequence, "start", 1, 0, 1 << 24);
+        const int setup = integer(sequence, "setup", 0, 0, 1 << 24);
+        const int digits = integer(sequence, "digits", 0, 0, 16);
+        std::string frame = std::to_string(start + setup);
+        if (frame.size() < size_t(digits)) frame.insert(0, size_t(digits) - frame.size(), '0');
+        return std::string(path) + frame;
+    }
+
+    std::unique_ptr<Attachment> readAttachment(object o, std::string_view key, int slot) {
+        const std::string_view type = string(o, "type", "region");
+        const std::string_view name = string(o, "name", key);
+        const std::string path = sequenceFramePath(o, string(o, "path", name));
+        if (!ok()) return nullptr;
+
+        if (type == "region") {
+            auto region = std::make_unique<RegionAttachment>();
+            region->path = path;
+            region->x = number(o, "x", 0) * scale_;
+            region->y = number(o, "y", 0) * scale_;
+            region->rotation = number(o, "rotation", 0);
+            region->scaleX = number(o, "scaleX", 1);
+            region->scaleY = number(o, "scaleY", 1);
+            region->width = number(o, "width", 32) * scale_;
+            region->height = number(o, "height", 32) * scale_;
+            region->color = color(o, "color");
+            region->region = regionFor(path);
+            region->updateGeometry();
+            return finish(std::move(region), key);
+        }
+        if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh" || type == "linkedmesh" ||
+            type == "weightedlinkedmesh") {
+            auto mesh = std::make_unique<MeshAttachment>();
+            mesh->path = path;
+            mesh->color = color(o, "color");
+            mesh->width = number(o, "width", 0) * scale_;
+            mesh->height = number(o, "height", 0) * scale_;
+            mesh->region = regionFor(path);
+            if (!ok()) return nullptr;
+            if (type == "linkedmesh" || type == "weightedlinkedmesh") {
+                const std::string_view parent = requiredString(o, "parent", "linked mesh");
+                const std::string_view skin = string(o, "skin", "");
+                // 3.x calls the flag "deform", 4.x "timelines".
+                const bool inherit = boolean(o, "timelines", boolean(o, "deform", true));
+                pending_.push_back({mesh.get(), slot, std::string(skin), std::string(parent), inherit});
+                return finish(std::move(mesh), key);
+            }
+            if (!readMeshGeometry(o, *mesh)) return nullptr;
+            mesh->updateUVs();
+            return finish(std::move(mesh), key);
+        }
+        if (type == "boundingbox") {
+            auto box = std::make_unique<BoundingBoxAttachment>();
+            const int count = integer(o, "vertexCount", -1, 0, int(kMaxMeshVertices));
+            array vertices;
+            if (count < 0 || !optionalArray(o, "vertices", vertices)) return fail("bad bounding box"), nullptr;
+            if (!readVertices(vertices, size_t(count), box->vertices)) return nullptr;
+            box->color = color(o, "color");
+            return finish(std::move(box), key);
+        }
+        if (type == "path" || type == "point" || type == "clipping") return nullptr;  // not drawn here
+        fail("unknown attachment type " + quote(type));
+        return nullptr;
+    }
+
+    std::unique_ptr<Attachment> finish(std::unique_ptr<Attachment> attachment, std::string_view key) {
+        if (!ok()) return nullptr;
+        attachment->name = std::string(key);
+        return attachment;
+    }
+
+    bool readNumbers(array list, std::vector<double>& out) {
+        out.clear();
+        out.reserve(list.size());
+        for (element e : list) {
+            out.push_back(toFloat(e, "vertex value"));
+            if (!ok()) return false;
+        }
+        return true;
+    }
+
+    bool readMeshGeometry(object o, MeshAttachment& mesh) {
+        array uvs, vertices, triangles;
+        if (!optionalArray(o, "uvs", uvs) || !optionalArray(o, "vertices", vertices) ||
+            !optionalArray(o, "triangles", triangles)) {
+            return fail("mesh without uvs, vertices or triangles");
+        }
+        std::vector<double> numbers;
+        if (!readNumbers(uvs, numbers)) return false;
+        if (numbers.size() % 2 != 0 || numbers.size() / 2 > kMaxMeshVertices) return fail("bad mesh uvs");
+        const size_t count = numbers.size() / 2;
+        mesh.regionUVs.assign(numbers.begin(), numbers.end());
+        if (!readVertices(vertices, count, mesh.vertices)) return false;
+        if (!readNumbers(triangles, numbers)) return false;
+        if (numbers.size() % 3 != 0) return fail("bad mesh triangles");
+        mesh.triangles.reserve(numbers.size());
+        for (double index : numbers) {
+            if (!isWhole(index, 0, double(count) - 1)) return fail("mesh triangle index out of range");
+            mesh.triangles.push_back(uint16_t(index));
+        }
+        mesh.hullVertexCount = integer(o, "hull", 0, 0, int(count));
+        return ok();
+    }
+
+    // Unweighted when there are exactly two values per vertex; otherwise each vertex is its
+    // influence count followed by (bone, x, y, weight) per influence.
+    bool readVertices(array list, size_t count, VertexData& out) {
+        std::vector<double> numbers;
+        if (!readNumbers(list, numbers)) return false;
+        out.vertexCount = int(count);
+        if (numbers.size() == count * 2) {
+            out.values.reserve(numbers.size());
+            for (double v : numbers) out.values.push_back(float(v) * scale_);
+            return true;
+        }
+        const double boneCount = double(data_->bones.size());
+        size_t i = 0;
+        for (size_t vertex = 0; vertex < count; ++vertex) {
+            if (i >= numbers.size()) return fail("weighted vertices too short");
+            const double influences = numbers[i++];
+            if (!isWhole(influences, 0, double(numbers.size() - i) / 4)) return fail("bad weighted vertices");
+            out.bones.push_back(int(influences));
+            for (int j = 0; j < int(influences); ++j, i += 4) {
+                if (!isWhole(numbers[i], 0, boneCount - 1)) return fail("weighted vertex bone out of range");
+                out.bones.push_back(int(numbers[i]));
+                out.values.push_back(float(numbers[i + 1]) * scale_);
+                out.values.push_back(float(numbers[i + 2]) * scale_);
+                out.weights.push_back(float(numbers[i + 3]));
+            }
+        }
+        if (i != numbers.size()) return fail("weighted vertices too long");
+        return true;
+    }
+
+    bool resolveLinkedMeshes() {
+        // A parent can itself be a linked mesh; resolve in passes until nothing changes.
+        while (!pending_.empty()) {
+            const size_t before = pending_.size();
+            for (auto it = pending_.begin(); it != pending_.end();) {
+                const Skin* skin = it->skin.empty() ? data_->findSkin("default") : data_->findSkin(it->skin);
+                if (!skin) return fail("unknown skin " + quote(it->skin));
+                const Attachment* found = skin->find(it->slot, it->parent);
+                if (!found || found->type != AttachmentType::Mesh) return fail("no parent mesh " + quote(it->parent));
+                const auto* parent = static_cast<const MeshAttachment*>(found);
+                const bool parentPending = std::any_of(pending_.begin(), pending_.end(),
+                                                       [&](const PendingLinkedMesh& p) { return p.mesh == parent; });
+                if (parentPending) {
+                    ++it;
+                    continue;
+                }
+                MeshAttachment& mesh = *it->mesh;
+                mesh.vertices = parent->vertices;
+                mesh.regionUVs = parent->regionUVs;
+                mesh.triangles = parent->triangles;
+                mesh.hullVertexCount = parent->hullVertexCount;
+                mesh.deformParent = it->inheritDeform ? parent->deformSource() : nullptr;
+                mesh.updateUVs();
+                it = pending_.erase(it);
+            }
+            if (pending_.size() == before) return fail("linked meshes form a cycle");
+        }
+        return true;
+    }
+
+    // ---- events -------------------------------------------------------------------------
+
+    bool readEvents(object top) {
+        object events;
+        if (!optionalObject(top, "events", events)) return ok();
+        for (auto [name, value] : events) {
+            object o;
+            if (!asObject(value, "event", o)) return false;
+            EventData event;
+            event.name = std::string(name);
+            event.intValue = integer(o, "int", 0);
+            event.floatValue = number(o, "float", 0);
+            event.stringValue = std::string(string(o, "string", ""));
+            event.audioPath = std::string(string(o, "audio", ""));
+            event.volume = number(o, "volume", 1);
+            event.balance = number(o, "balance", 0);
+            if (!ok() || !addName(data_->eventIndex, event, data_->events.size(), "event")) return false;
+            data_->events.push_back(std::move(event));
+        }
+        return true;
+    }
+
+    // ---- animations ---------------------------------------------------------------------
+
+    bool readAnimations(object top) {
+        object animations;
+        if (!optionalObject(top, "animations", animations)) return ok();
+        data_->animations.reserve(animations.size());
+        for (auto [name, value] : animations) {
+            object o;
+            if (!asObject(value, "animation", o)) return false;
+            Animation animation;
+            animation.name = std::string(name);
+            animation.owner = data_.get();
+            if (!readAnimation(o, animation)) return false;
+            animation.computeDuration();
+            if (!addName(data_->animationIndex, animation, data_->animations.size(), "animation")) return false;
+            data_->animations.push_back(std::move(animation));
+        }
+        return true;
+    }
+
+    // Calls f(name, value) for each member of the object at `key`, if there is one.
+    template <class F>
+    bool forEachMember(object o, std::string_view key, F&& f) {
+        object members;
+        if (!optionalObject(o, key, members)) return ok();
+        for (auto [name, value] : members) {
+            if (!f(name, value)) return false;
+        }
+        return ok();
+    }
+
+    bool readAnimation(object o, Animation& animation) {
+        const bool bones = forEachMember(o, "bones", [&](std::string_view boneName, element value) {
+            const int bone = boneNamed(boneName);
+            object timelines;
+            if (bone < 0 || !asObject(value, "bone timelines", timelines)) return false;
+            for (auto [type, keys] : timelines) {
+                array list;
+                if (!asArray(keys, "bone timeline", list) || !readBoneTimeline(bone, type, list, animation)) return false;
+            }
+            return true;
+        });
+        const bool slots = bones && forEachMember(o, "slots", [&](std::string_view slotName, element value) {
+            const int slot = slotNamed(slotName);
+            object timelines;
+            if (slot < 0 || !asObject(value, "slot timelines", timelines)) return false;
+            for (auto [type, keys] : timelines) {
+                array list;
+                if (!asArray(keys, "slot timeline", list) || !readSlotTimeline(slot, type, list, animation)) return false;
+            }
+            return true;
+        });
+        const bool ik = slots && forEachMember(o, "ik", [&](std::string_view name, element value) {
+            const int constraint = data_->findIkConstraint(name);
+            array list;
+            if (constraint < 0) return fail("unknown IK constraint " + quote(name));
+            return asArray(value, "IK timeline", list) && readIkTimeline(constraint, list, animation);
+        });
+        if (!ik) return false;
+        // Deform keys: 3.x "deform" (older "ffd") by skin, slot and attachment; 4.x nests them
+        // one level deeper, under "attachments" with a "deform" list per attachment.
+        for (const char* key : {"deform", "ffd"}) {
+            if (!forEachDeform(o, key, [&](int slot, const VertexAttachment* target, element keys) {
+                    array list;
+                    return asArray(keys, "deform timeline", list) && readDeformTimeline(slot, target, list, animation);
+                })) {
+                return false;
+            }
+        }
+        const bool nested = forEachDeform(o, "attachments", [&](int slot, const VertexAttachment* target, element value) {
+            object timelines;
+            array list;
+            if (!asObject(value, "attachment timelines", timelines)) return false;
+            return !optionalArray(timelines, "deform", list) ? ok() : readDeformTimeline(slot, target, list, animation);
+        });
+        if (!nested) return false;
+        for (const char* key : {"drawOrder", "draworder"}) {
+            array list;
+            if (optionalArray(o, key, list) && !readDrawOrder(list, animation)) return false;
+        }
+        array events;
+        if (optionalArray(o, "events", events) && !readEventKeys(events, animation)) return false;
+        return ok();
+    }
+
+    template <class F>
+    bool forEachDeform(object o, std::string_view key, F&& f) {
+        return forEachMember(o, key, [&](std::string_view skinName, element slots) {
+            const Skin* skin = data_->findSkin(skinName);
+            object bySlot;
+            if (!skin) return fail("unknown skin " + quote(skinName));
+            if (!asObject(slots, "deform skin", bySlot)) return false;
+            for (auto [slotName, attachments] : bySlot) {
+                const int slot = slotNamed(slotName);
+                object byAttachment;
+                if (slot < 0 || !asObject(attachments, "deform slot", byAttachment)) return false;
+                for (auto [attachmentName, value] : byAttachment) {
+                    const Attachment* a = skin->find(slot, attachmentName);
+                    if (!a) return fail("unknown attachment " + quote(attachmentName));
+                    if (a->type == AttachmentType::Region) return fail("deform of a region " + quote(attachmentName));
+                    if (!f(slot, static_cast<const VertexAttachment*>(a), value)) return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    // Reads the keys of a curve timeline: the time, `channels` values through readValues, and
+    // the curve to the next key. Handles end up in absolute units, their times inside their
+    // segment. A percent curve (deform) runs from 0 to 1 between any two keys.
+    template <class ReadValues>
+    bool readCurveFrames(array keys, int channels, CurveFrames& out, ReadValues&& readValues,
+                         bool percent = false, bool unwrapAngles = false) {
+        out.channels = channels;
+        normalized_.clear();
+        for (element e : keys) {
+            object k;
+            if (!asObject(e, "key", k)) return false;
+            if (!readTime(k, out.times)) return false;
+            const size_t base = out.values.size();
+            out.values.resize(base + size_t(channels));
+            readValues(k, &out.values[base]);
+            if (!ok() || !readCurve(k, channels, out)) return false;
+        }
+        if (unwrapAngles) {
+            // 3.x turns the short way between keys.
+            for (size_t i = 1; i < out.times.size(); ++i) {
+                float delta = std::fmod(out.values[i] - out.values[i - 1], 360.0f);
+                if (delta > 180) delta -= 360;
+                else if (delta < -180) delta += 360;
+                out.values[i] = out.values[i - 1] + delta;
+            }
+        }
+        finishCurves(out, percent);
+        return true;
+    }
+
+    bool readTime(object k, std::vector<float>& times) {
+        const float time = number(k, "time", 0);
+        if (!ok()) return false;
+        if (time < 0 || (!times.empty() && time < times.back())) return fail("keys out of order");
+        times.push_back(time);
+        return true;
+    }
+
+    bool readCurve(object k, int channels, CurveFrames& out) {
+        CurveType type = CurveType::Linear;
+        bool normalized = true;
+        const size_t first = out.handles.size();
+        out.handles.resize(first + size_t(channels));
+        BezierHandles* handles = &out.handles[first];
+        element curve;
+        if (has(k, "curve", curve)) {
+            std::string_view name;
+            array list;
+            if (!curve.get_string().get(name)) {
+                if (name == "stepped") type = CurveType::Stepped;
+                else if (name != "linear") return fail("unknown curve " + quote(name));
+            } else if (curve.is_number()) {
+                // 3.8: the first handle's x in "curve", the rest in c2..c4.
+                type = CurveType::Bezier;
+                const BezierHandles h{toFloat(curve, "curve"), number(k, "c2", 0), number(k, "c3", 1), number(k, "c4", 1)};
+                std::fill(handles, handles + channels, h);
+            } else if (!curve.get_array().get(list)) {
+                std::vector<double> numbers;
+                if (!readNumbers(list, numbers)) return false;
+                type = CurveType::Bezier;
+                normalized = !absoluteCurves_;
+                const size_t expected = normalized ? 4 : 4 * size_t(channels);
+                if (numbers.size() != expected) return fail("bad curve");
+                for (size_t c = 0; c < size_t(channels); ++c) {
+                    const double* h = &numbers[normalized ? 0 : 4 * c];
+                    handles[c] = {float(h[0]), float(h[1]), float(h[2]), float(h[3])};
+                }
+            } else {
+                return fail("bad curve");
+            }
+        }
+        out.curves.push_back(type);
+        normalized_.push_back(normalized);
+        return ok();
+    }
+
+    void finishCurves(CurveFrames& frames, bool percent) const {
+        const size_t n = frames.times.size(), channels = size_t(frames.channels);
+        if (n > 0) frames.curves[n - 1] = CurveType::Linear;  // nothing follows the last key
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (frames.curves[i] != CurveType::Bezier) continue;
+            const float t0 = frames.times[i], t1 = frames.times[i + 1];
+            for (size_t c = 0; c < channels; ++c) {
+                BezierHandles& h = frames.handles[i * channels + c];
+                if (normalized_[i]) {
+                    const float v0 = percent ? 0 : frames.values[i * channels + c];
+                    const float v1 = percent ? 1 : frames.values[(i + 1) * channels + c];
+                    h = {t0 + h.cx1 * (t1 - t0), v0 + h.cy1 * (v1 - v0), t0 + h.cx2 * (t1 - t0), v0 + h.cy2 * (v1 - v0)};
+                }
+                h.cx1 = std::clamp(h.cx1, t0, t1);
+                h.cx2 = std::clamp(h.cx2, t0, t1);
+            }
+        }
+    }
+
+    bool readBoneTimeline(int bone, std::string_view type, array keys, Animation& animation) {
+        struct Kind {
+            const char* name;
+            BoneProperty property;
+            int channels;
+            float neutral;
+            bool scaled;
+        };
+        static constexpr Kind kinds[] = {
+            {"rotate", BoneProperty::Rotate, 1, 0, false},
+            {"translate", BoneProperty::Translate, 2, 0, true},
+            {"translatex", BoneProperty::TranslateX, 1, 0, true},
+            {"translatey", BoneProperty::TranslateY, 1, 0, true},
+            {"scale", BoneProperty::Scale, 2, 1, false},
+            {"scalex", BoneProperty::ScaleX, 1, 1, false},
+            {"scaley", BoneProperty::ScaleY, 1, 1, false},
+            {"shear", BoneProperty::Shear, 2, 0, false},
+            {"shearx", BoneProperty::ShearX, 1, 0, false},
+            {"sheary", BoneProperty::ShearY, 1, 0, false},
+        };
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds) {
+            if (type == k.name) kind = &k;
+        }
+        if (!kind) return true;  // inheritance keys and the like: not animated here
+        BoneTimeline timeline;
+        timeline.bone = bone;
+        timeline.property = kind->property;
+        const float unit = kind->scaled ? scale_ : 1;
+        const bool unwrap = kind->property == BoneProperty::Rotate && !absoluteCurves_;
+        const bool read = readCurveFrames(keys, kind->channels, timeline.frames, [&](object k, float* values) {
+            if (kind->channels == 2) {
+                values[0] = number(k, "x", kind->neutral) * unit;
+                values[1] = number(k, "y", kind->neutral) * unit;
+            } else {
+                // 3.x names a rotation "angle"; 4.x calls every single value "value".
+                values[0] = number(k, "value", number(k, "angle", kind->neutral)) * unit;
+            }
+        }, false, unwrap);
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.boneTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readSlotTimeline(int slot, std::string_view type, array keys, Animation& animation) {
+        if (type == "attachment") {
+            AttachmentTimeline timeline;
+            timeline.slot = slot;
+            for (element e : keys) {
+                object k;
+                if (!asObject(e, "key", k) || !readTime(k, timeline.times)) return false;
+                timeline.names.emplace_back(nullableString(k, "name"));
+                if (!ok()) return false;
+            }
+            if (!timeline.times.empty()) animation.attachmentTimelines.push_back(std::move(timeline));
+            return true;
+        }
+        // The colour timelines; two-colour keys carry the dark colour as three more channels,
+        // read (so that their curves line up) but not shown.
+        SlotColorTimeline timeline;
+        timeline.slot = slot;
+        int channels = 0;
+        bool twoColor = false;
+        if (type == "color" || type == "rgba") { timeline.property = ColorProperty::RGBA; channels = 4; }
+        else if (type == "rgb") { timeline.property = ColorProperty::RGB; channels = 3; }
+        else if (type == "alpha") { timeline.property = ColorProperty::Alpha; channels = 1; }
+        else if (type == "twoColor" || type == "rgba2") { timeline.property = ColorProperty::RGBA; channels = 7; twoColor = true; }
+        else if (type == "rgb2") { timeline.property = ColorProperty::RGB; channels = 6; twoColor = true; }
+        else return true;  // sequence keys and the like
+        const int lightChannels = twoColor ? channels - 3 : channels;
+        const bool read = readCurveFrames(keys, channels, timeline.frames, [&](object k, float* values) {
+            if (channels == 1) {
+                values[0] = number(k, "value", 1);
+                return;
+            }
+            const Color4F light = color(k, twoColor ? "light" : "color");
+            const float lightValues[4] = {light.r, light.g, light.b, light.a};
+            std::copy(lightValues, lightValues + lightChannels, values);
+            if (twoColor) {
+                const Color4F dark = color(k, "dark");
+                values[lightChannels] = dark.r;
+                values[lightChannels + 1] = dark.g;
+                values[lightChannels + 2] = dark.b;
+            }
+        });
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.colorTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readIkTimeline(int constraint, array keys, Animation& animation) {
+        IkTimeline timeline;
+        timeline.constraint = constraint;
+        const bool read = readCurveFrames(keys, 2, timeline.frames, [&](object k, float* values) {
+            values[0] = number(k, "mix", 1);
+            values[1] = number(k, "softness", 0) * scale_;
+            timeline.bendPositive.push_back(boolean(k, "bendPositive", true) ? 1 : 0);
+        });
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.ikTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readDeformTimeline(int slot, const VertexAttachment* target, array keys, Animation& animation) {
+        DeformTimeline timeline;
+        timeline.slot = slot;
+        timeline.attachment = target;
+        const size_t length = target->vertices.deformLength();
+        std::vector<double> numbers;
+        const bool read = readCurveFrames(keys, 1, timeline.frames, [&](object k, float* values) {
+            values[0] = 0;
+            std::vector<float>& offsets = timeline.offsets.emplace_back(length, 0.0f);
+            array vertices;
+            if (!optionalArray(k, "vertices", vertices)) return;
+            const int start = integer(k, "offset", 0, 0, INT_MAX);
+            if (!ok() || !readNumbers(vertices, numbers)) return;
+            if (size_t(start) > length || numbers.size() > length - size_t(start)) {
+                fail("deform key longer than its attachment");
+                return;
+            }
+            for (size_t i = 0; i < numbers.size(); ++i) offsets[size_t(start) + i] = float(numbers[i]) * scale_;
+        }, true);
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.deformTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readDrawOrder(array keys, Animation& animation) {
+        DrawOrderTimeline& timeline = animation.drawOrder;
+        const size_t slotCount = data_->slots.size();
+        for (element e : keys) {
+            object k;
+            if (!asObject(e, "draw order key", k) || !readTime(k, timeline.times)) return false;
+            std::vector<int>& order = timeline.orders.emplace_back();
+            array offsets;
+            if (!optionalArray(k, "offsets", offsets)) {
+                if (!ok()) return false;
+                continue;  // back to the setup order
+            }
+            // Each listed slot moves by its offset; the others keep their relative order and
+            // fill the remaining places.
+            order.assign(slotCount, -1);
+            std::vector<bool> moved(slotCount, false);
+            for (element entry : offsets) {
+                object change;
+                if (!asObject(entry, "draw order offset", change)) return false;
+                const int slot = slotNamed(requiredString(change, "slot", "draw order offset"));
+                const long long position = (long long)slot + integer(change, "offset", 0);
+                if (!ok()) return false;
+                if (position < 0 || position >= (long long)slotCount || order[size_t(position)] >= 0 || moved[size_t(slot)]) {
+                    return fail("bad draw order offset");
+                }
+                order[size_t(position)] = slot;
+                moved[size_t(slot)] = true;
+            }
+            size_t next = 0;
+            for (int& place : order) {
+                if (place >= 0) continue;
+                while (moved[next]) ++next;
+                place = int(next++);
+            }
+        }
+        return true;
+    }
+
+    bool readEventKeys(array keys, Animation& animation) {
+        std::vector<float> times;
+        for (element e : keys) {
+            object k;
+            if (!asObject(e, "event key", k)) return false;
+            EventKey key;
+            key.time = number(k, "time", 0);
+            key.event = data_->findEvent(requiredString(k, "name", "event key"));
+            if (!ok()) return false;
+            if (key.event < 0) return fail("unknown event");
+            if (key.time < 0) return fail("negative event time");
+            const EventData& event = data_->events[size_t(key.event)];
+            key.intValue = integer(k, "int", event.intValue);
+            key.floatValue = number(k, "float", event.floatValue);
+            key.stringValue = std::string(string(k, "string", event.stringValue));
+            key.volume = number(k, "volume", event.volume);
+            key.balance = number(k, "balance", event.balance);
+            if (!ok()) return false;
+            animation.events.push_back(std::move(key));
+        }
+        std::stable_sort(animation.events.begin(), animation.events.end(),
+                         [](const EventKey& a, const EventKey& b) { return a.time < b.time; });
+        return true;
+    }
+
+    std::shared_ptr<const Atlas> atlas_;
+    float scale_;
+    std::shared_ptr<SkeletonData> data_;
+    std::string error_;
+    bool absoluteCurves_ = false;
+    std::vector<uint8_t> normalized_;  // per key of the timeline being read
+    std::vector<PendingLinkedMesh> pending_;
+};
+
+}  // namespace
+
+std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                                      float scale, std::string* error) {
+    JsonLoader loader(std::move(atlas), scale);
+    auto data = loader.load(json);
+    if (!data && error) *error = loader.error();
+    return data;
+}
+
+std::shared_ptr<const SkeletonData> loadSkeletonDataFromMemory(std::string_view json, const std::string& name,
+                                                               std::shared_ptr<const Atlas> atlas, float scale) {
+    auto data = parseSkeletonData(json, std::move(atlas), scale);
+    if (!data) logAssetUnreadable(name);
+    return data;
+}
+
+std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& file, std::shared_ptr<const Atlas> atlas,
+                                                     float scale) {
+    const auto text = FileUtils::getInstance()->getStringFromFile(file);
+    if (!text) return nullptr;  // FileUtils has logged it
+    return loadSkeletonDataFromMemory(*text, file, std::move(atlas), scale);
+}
+
+}  // namespace engine::skeleton
