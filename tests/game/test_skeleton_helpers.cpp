@@ -99,6 +99,17 @@ TEST_F(SkeletonHelpersTest, OneParsedSkeletonPerFileAndTheFirstScaleWins) {
         "skeleRendererCache 2", "skeleRendererCache 2"}));
 }
 
+TEST_F(SkeletonHelpersTest, CachedNodesNeedNoFile) {
+    RefPtr<SkeletonAnimation> first = mHelper::createAnimation("rig.json", "rig.atlas", 1);
+    std::filesystem::remove(assets.path + "rig.json");
+    std::filesystem::remove(assets.path + "rig.atlas");
+    std::filesystem::remove(assets.path + "page.png");
+    trace.clear();
+    RefPtr<SkeletonAnimation> again = mHelper::createAnimation("rig.json", "rig.atlas", 1);
+    EXPECT_FALSE(again->isEmpty());
+    EXPECT_EQ(logs(), std::vector<std::string>{"skeleRendererCache 1"});
+}
+
 TEST_F(SkeletonHelpersTest, SlotsShowAndHideThroughTheirAlpha) {
     RefPtr<SkeletonAnimation> node = mHelper::createAnimation("rig.json", "rig.atlas", 1);
     EXPECT_EQ(mHelper::GetItemOpacity(node.get(), "hat"), 1);
