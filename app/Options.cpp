@@ -28,7 +28,8 @@ bool parseScreen(const std::string& s, int& w, int& h) {
 
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
-           "               [--assets DIR] [--writable DIR] [--scene NAME]\n";
+           "               [--assets DIR] [--writable DIR] [--scene NAME]\n"
+           "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n";
 }
 
 std::string defaultAssetRoot() {

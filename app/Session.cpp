@@ -17,9 +17,11 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/HostBridge.h"
+#include "platform/Log.h"
 #include "platform/Trace.h"
 #include "platform/UserDefault.h"
 #include "render/HeadlessContext.h"
+#include "render/Renderer.h"
 #include "render/Screenshot.h"
 #include "render/TextureCache.h"
 
@@ -33,20 +35,31 @@ std::string makeTempDir() {
     return pattern;
 }
 
-enum TouchKind { kBegan, kMoved, kEnded };
+const char* phaseName(InputEvent::Kind phase) {
+    switch (phase) {
+        case InputEvent::Kind::TouchBegan: return "began";
+        case InputEvent::Kind::TouchMoved: return "moved";
+        case InputEvent::Kind::TouchEnded: return "ended";
+        default: return "cancelled";
+    }
+}
 
 }  // namespace
 
-Session::Session(Options options, std::function<void(const std::string&)> traceLine)
-    : options_(std::move(options)) {
+Session::Session(Options options, TraceLine traceLine, Platform platform)
+    : options_(std::move(options)), platform_(std::move(platform)) {
     trace::setSink(std::move(traceLine));
     trace::setFrames(0);
 }
 
 Session::~Session() {
-    Director::reset();
+    Director::reset();  // the renderer goes with the director, before the window behind it
     AutoreleasePool::instance().drain();
+    // The platform's sound device and host go with the session.
+    AudioEngine::getInstance()->setBackend(nullptr);
+    HostBridge::setBackend(std::make_unique<RecordingHost>());
     trace::setSink(nullptr);
+    if (platform_.logToConsole) setLogToConsole(false);
     app_.reset();
     if (ownsWritable_) {
         std::error_code ec;
@@ -65,12 +78,13 @@ bool Session::start(std::string& error) {
         }
     }
 
+    if (platform_.logToConsole) setLogToConsole(true);
     trace::emit("start seed=" + std::to_string(options_.seed) + " screen=" +
                 std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
                 " assets=" + options_.assets);
 
-    if (options_.writable) {
-        writable_ = *options_.writable;
+    if (options_.writable || !platform_.defaultWritable.empty()) {
+        writable_ = options_.writable ? *options_.writable : platform_.defaultWritable;
         std::error_code ec;
         std::filesystem::create_directories(writable_, ec);
     } else {
@@ -84,19 +98,31 @@ bool Session::start(std::string& error) {
     files->setWritablePath(writable_);
     files->setSearchPaths({});
     UserDefault::getInstance()->reload();  // the store of this session's writable directory
-    AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
-    HostBridge::setBackend(std::make_unique<RecordingHost>());
     AppDelegate::resetScreenGlobals();
 
     Director::reset();
-    Director* director = Director::getInstance();
-    const Size framePixels(float(options_.screenWidth), float(options_.screenHeight));
-    director->setOpenGLView(std::make_unique<GLView>(framePixels));
-    director->setRenderer(createHeadlessRenderer(framePixels));
-    TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
-
     app_ = std::make_unique<AppDelegate>();
     app_->initGLContextAttrs();
+    Size framePixels(float(options_.screenWidth), float(options_.screenHeight));
+    std::unique_ptr<Renderer> renderer;
+    if (platform_.openScreen) {
+        if (!platform_.openScreen(framePixels, renderer, error)) return false;
+    } else {
+        renderer = createHeadlessRenderer(framePixels);
+    }
+
+    // Every session starts the sound afresh: ids from 1, full volumes.
+    AudioEngine::getInstance()->reset();
+    std::unique_ptr<AudioBackend> audio = platform_.makeAudio ? platform_.makeAudio() : nullptr;
+    AudioEngine::getInstance()->setBackend(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>());
+    std::unique_ptr<HostBackend> host = platform_.makeHost ? platform_.makeHost() : nullptr;
+    HostBridge::setBackend(host ? std::move(host) : std::make_unique<RecordingHost>());
+
+    Director* director = Director::getInstance();
+    director->setOpenGLView(std::make_unique<GLView>(framePixels));
+    director->setRenderer(std::move(renderer));
+    TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
+
     app_->applicationDidFinishLaunching();
     if (scene) director->replaceScene(scene());
     return true;
@@ -104,23 +130,25 @@ bool Session::start(std::string& error) {
 
 void Session::frames(long n) {
     Director* director = Director::getInstance();
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0; i < n && !ended_; ++i) {
         trace::setFrames(++frames_);
         if (director->isAnimating()) director->drawFrame(1.0f / 60);
+        if (platform_.afterFrame && !platform_.afterFrame()) ended_ = true;
     }
 }
 
-Vec2 Session::toWindowPixels(Vec2 design) const {
-    return Director::getInstance()->convertToUI(design);
+void Session::queueTouch(InputEvent::Kind phase, Vec2 p) {
+    if (ended_) return;
+    trace::emit(std::string("touch ") + phaseName(phase) + " " + trace::num(p.x) + " " + trace::num(p.y));
+    Director* director = Director::getInstance();
+    if (GLView* view = director->getOpenGLView()) view->queue({phase, 0, director->convertToUI(p), KeyCode::None});
 }
 
-void Session::queueTouch(int kind, Vec2 p, const char* verb) {
-    trace::emit(std::string("touch ") + verb + " " + trace::num(p.x) + " " + trace::num(p.y));
-    InputEvent e{kind == kBegan   ? InputEvent::Kind::TouchBegan
-                 : kind == kMoved ? InputEvent::Kind::TouchMoved
-                                  : InputEvent::Kind::TouchEnded,
-                 0, toWindowPixels(p), KeyCode::None};
-    if (GLView* view = Director::getInstance()->getOpenGLView()) view->queue(e);
+void Session::queueKey(int code) {
+    if (ended_) return;
+    trace::emit("key " + std::to_string(code));
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(code)});
 }
 
 void Session::tap(Vec2 p) {
@@ -129,17 +157,17 @@ void Session::tap(Vec2 p) {
 }
 
 void Session::down(Vec2 p) {
-    queueTouch(kBegan, p, "began");
+    queueTouch(InputEvent::Kind::TouchBegan, p);
     frames(1);
 }
 
 void Session::move(Vec2 p) {
-    queueTouch(kMoved, p, "moved");
+    queueTouch(InputEvent::Kind::TouchMoved, p);
     frames(1);
 }
 
 void Session::up(Vec2 p) {
-    queueTouch(kEnded, p, "ended");
+    queueTouch(InputEvent::Kind::TouchEnded, p);
     frames(1);
 }
 
@@ -151,9 +179,7 @@ void Session::drag(Vec2 from, Vec2 to, double seconds) {
 }
 
 void Session::key(int code) {
-    trace::emit("key " + std::to_string(code));
-    if (GLView* view = Director::getInstance()->getOpenGLView())
-        view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(code)});
+    queueKey(code);
     frames(1);
 }
 
@@ -165,10 +191,17 @@ void Session::foreground() {
     if (app_) app_->applicationWillEnterForeground();
 }
 
+bool Session::screenshot(const std::string& file) {
+    const bool saved = saveScreenshot(file);
+    trace::emit((saved ? "screenshot " : "screenshot failed ") + trace::quoted(file));
+    return saved;
+}
+
 std::string Session::dump() const { return dumpRunningScene(frames_); }
 
 bool Session::execute(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
+    if (ended_) return false;
     const auto& n = c.numbers;
     switch (c.kind) {
         case K::Wait:
@@ -192,11 +225,19 @@ bool Session::execute(const ScriptCommand& c) {
             }
             break;
         }
-        case K::Screenshot:
-            trace::emit((saveScreenshot(c.file) ? "screenshot " : "screenshot failed ") + trace::quoted(c.file));
-            break;
+        case K::Screenshot: screenshot(c.file); break;
         case K::Banner: Java_org_nursery_app_AppActivity_BannerAdLoaded(nullptr, nullptr, n[0]); break;
         case K::Quit: return false;
+    }
+    return !ended_;
+}
+
+bool Session::readScript(std::istream& script, std::vector<ScriptCommand>& commands, std::string& error) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        auto command = parseScriptLine(line, number, error);
+        if (!error.empty()) return false;
+        if (command) commands.push_back(std::move(*command));
     }
     return true;
 }

@@ -1,7 +1,12 @@
 #pragma once
-// A headless session: the whole game started as the platform would start it, driven frame by
-// frame by script commands, with every observable event written to the trace. Tests drive the
-// game through the same calls the script uses.
+// A session: the whole game started as the platform would start it, driven frame by frame by
+// script commands, with every observable event written to the trace. Tests drive the game
+// through the same calls the script uses.
+//
+// What the session runs on is its Platform. The default is headless: no window, no sound
+// device, an offscreen renderer, the recording host, and frames that pass only when asked. The
+// window runner (WindowRunner.h) gives it a window's renderer, real sound, the desktop host and
+// a hook that paces each frame and brings in the window's input.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,23 +15,56 @@
 #include "Options.h"
 #include "Script.h"
 #include "base/Math.h"
+#include "platform/GLView.h"
 
 class AppDelegate;
 
+namespace engine {
+class AudioBackend;
+class HostBackend;
+class Renderer;
+}  // namespace engine
+
+struct Platform {
+    // Opens the screen once the application has asked for its context attributes
+    // (engine::GLView::getGLContextAttrs()): sets the screen's size in pixels and the renderer
+    // that draws it. Returning false, with the reason in `error`, fails the start-up. Null: an
+    // offscreen renderer of the --screen size (the null renderer when no GL context can be had).
+    std::function<bool(engine::Size& framePixels, std::unique_ptr<engine::Renderer>& renderer, std::string& error)>
+        openScreen;
+    // Called during start-up, after the trace's start line (so what they log follows it).
+    // Null, or a null result: the recording audio backend and the recording host.
+    std::function<std::unique_ptr<engine::AudioBackend>()> makeAudio;
+    std::function<std::unique_ptr<engine::HostBackend>()> makeHost;
+    // The writable directory when --writable is not given; "": a fresh temporary directory,
+    // removed when the session ends.
+    std::string defaultWritable;
+    // Echo the log to standard error.
+    bool logToConsole = false;
+    // Runs after every frame; returning false ends the session (the window was closed).
+    std::function<bool()> afterFrame;
+};
+
 class Session {
 public:
+    using TraceLine = std::function<void(const std::string&)>;
+
     // `traceLine` receives every trace line (without the newline).
-    Session(Options options, std::function<void(const std::string&)> traceLine);
+    Session(Options options, TraceLine traceLine, Platform platform = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Launches the game. Returns false (with `error`) when --scene names no scene class.
+    // Launches the game. Returns false (with `error`) when --scene names no scene class or the
+    // platform cannot open the screen.
     bool start(std::string& error);
 
-    // Runs a whole script; returns the exit code (0, or 2 for a bad line with `error` set).
+    // Runs a whole script as it is read; returns the exit code (0, or 2 for a bad line with
+    // `error` set).
     int runScript(std::istream& script, std::string& error);
-    // Applies one command. Returns false when the command asks to quit.
+    // Reads a whole script before anything runs; false (with `error`) at the first bad line.
+    static bool readScript(std::istream& script, std::vector<ScriptCommand>& commands, std::string& error);
+    // Applies one command. Returns false when the command asks to quit or the session ended.
     bool execute(const ScriptCommand& command);
 
     // ---- the script's verbs
@@ -40,19 +78,30 @@ public:
     void key(int code);
     void background();
     void foreground();
+    // Writes the current frame as PNG and traces it; false when it cannot.
+    bool screenshot(const std::string& file);
     // The running scene as JSON.
     std::string dump() const;
+
+    // ---- input without a frame: echoed to the trace, delivered in the next frame
+    // A touch phase at a point in design units (origin bottom-left).
+    void queueTouch(engine::InputEvent::Kind phase, engine::Vec2 designPoint);
+    // A key release.
+    void queueKey(int code);
+
+    // Ends the session: no more frames pass and no more input is taken.
+    void end() { ended_ = true; }
+    bool hasEnded() const { return ended_; }
 
     uint64_t framesPassed() const { return frames_; }
     const std::string& writableDir() const { return writable_; }
 
 private:
-    void queueTouch(int kind, engine::Vec2 designPoint, const char* verb);
-    engine::Vec2 toWindowPixels(engine::Vec2 design) const;
-
     Options options_;
+    Platform platform_;
     std::unique_ptr<AppDelegate> app_;
     std::string writable_;
     bool ownsWritable_ = false;
+    bool ended_ = false;
     uint64_t frames_ = 0;
 };

@@ -1,9 +1,45 @@
-// nursery: plays the game; with --headless, runs it from a script and writes the trace.
+// nursery: plays the game in a window; with --headless, runs it from a script and writes the trace.
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "Options.h"
 #include "Session.h"
+#include "WindowRunner.h"
+
+namespace {
+
+// Headless: the script is read and applied as it comes (standard input without --script).
+int runHeadless(const Options& options, std::istream& script, const Session::TraceLine& traceLine) {
+    std::string error;
+    Session session(options, traceLine);
+    if (!session.start(error)) {
+        std::cerr << "nursery: " << error << '\n';
+        return 2;
+    }
+    const int code = session.runScript(script, error);
+    if (code != 0) std::cerr << "nursery: script " << error << '\n';
+    return code;
+}
+
+// In the window: a --script is read whole first, so a bad line stops the run before the window
+// opens; without one the window plays until it is closed.
+int runWindow(const Options& options, std::istream* scriptFile, const Session::TraceLine& traceLine) {
+    std::string error;
+    std::vector<ScriptCommand> script;
+    if (scriptFile && !Session::readScript(*scriptFile, script, error)) {
+        std::cerr << "nursery: script " << error << '\n';
+        return 2;
+    }
+    WindowRunner runner(options, traceLine);
+    if (!runner.start(error)) {
+        std::cerr << "nursery: " << error << '\n';
+        return 2;
+    }
+    return runner.run(script);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -12,10 +48,6 @@ int main(int argc, char** argv) {
         if (!error.empty()) std::cerr << "nursery: " << error << '\n';
         std::cerr << usageText();
         return error.empty() ? 0 : 2;
-    }
-    if (!options->headless) {
-        std::cerr << "nursery: the window is not built yet; run with --headless (see README.md)\n";
-        return 2;
     }
 
     std::ofstream traceFile;
@@ -34,28 +66,20 @@ int main(int argc, char** argv) {
     }
 
     std::ifstream scriptFile;
-    std::istream* script = &std::cin;
     if (options->script) {
         scriptFile.open(*options->script);
         if (!scriptFile) {
             std::cerr << "nursery: cannot read the script " << *options->script << '\n';
             return 2;
         }
-        script = &scriptFile;
     }
 
-    int code = 0;
-    {
-        Session session(*options, [traceOut](const std::string& line) {
-            if (traceOut) *traceOut << line << '\n';
-        });
-        if (!session.start(error)) {
-            std::cerr << "nursery: " << error << '\n';
-            return 2;
-        }
-        code = session.runScript(*script, error);
-        if (code != 0) std::cerr << "nursery: script " << error << '\n';
-    }
+    const Session::TraceLine traceLine = [traceOut](const std::string& line) {
+        if (traceOut) *traceOut << line << '\n';
+    };
+    const int code = options->headless
+                         ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine)
+                         : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
     if (traceOut) traceOut->flush();
     return code;
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "SceneFrame.h"
+#include "SceneRegistry.h"
 #include "Script.h"
 #include "SessionFixture.h"
+#include "TestSupport.h"
+#include "render/Image.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -94,4 +100,46 @@ TEST(Driver, BannerCommandCallsTheHostEntryPoint) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("0.000 log Banner Ad Loaded 0.100000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("0.000 store set AdScaleRatio float 0.9"), std::string::npos) << r.out;
+}
+
+namespace {
+
+// A scene that draws a red square at the centre of a white window.
+class ScreenshotProbe : public FramedScene<ScreenshotProbe> {
+public:
+    static constexpr const char* kClassName = "ScreenshotProbe";
+
+protected:
+    void buildScene() override {
+        addChild(engine::LayerColor::create({255, 255, 255, 255}));
+        auto* square = engine::LayerColor::create({255, 0, 0, 255});
+        square->setContentSize(engine::Size(100, 100));
+        square->setIgnoreAnchorPointForPosition(false);
+        square->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        square->setPosition(512, 384);
+        addChild(square);
+    }
+};
+
+}  // namespace
+
+TEST_F(DumpTest, ScreenshotWritesTheDrawnFrameAtTheScreensPixelSize) {
+    SceneRegistry::add(ScreenshotProbe::kClassName, &ScreenshotProbe::createScene);
+    TempDir out;
+    Options o = headlessOptions(1136, 640);
+    o.scene = ScreenshotProbe::kClassName;
+    start(o);
+    std::string error;
+    std::istringstream script("wait 0.1\nscreenshot " + out.path + "shot.png\n");
+    ASSERT_EQ(session->runScript(script, error), 0) << error;
+    if (!hasEvent("screenshot \"" + out.path + "shot.png\"")) GTEST_SKIP() << "no GL context on this machine";
+    const std::string bytes = out.read("shot.png");
+    const auto image = engine::decodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1136);
+    EXPECT_EQ(image->height, 640);
+    auto pixel = [&](int x, int y) { const uint8_t* p = image->at(x, y); return std::array<int, 4>{p[0], p[1], p[2], p[3]}; };
+    EXPECT_EQ(pixel(568, 320), (std::array<int, 4>{255, 0, 0, 255}));  // the square, squeezed but centred
+    EXPECT_EQ(pixel(568, 20), (std::array<int, 4>{255, 255, 255, 255}));  // inside the squeezed layer
+    EXPECT_EQ(pixel(20, 20)[3], 0);  // left of it nothing is drawn
 }

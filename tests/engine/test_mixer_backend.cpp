@@ -1,0 +1,163 @@
+// The SDL_mixer backend on SDL's dummy audio driver: a real mixer with no sound card.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+#include "audio/AudioEngine.h"
+#include "audio/MixerAudioBackend.h"
+
+using engine::MixerAudioBackend;
+
+namespace {
+
+// A mono 16-bit PCM WAV file of `frames` samples of a quiet tone.
+std::string wav(uint32_t frames, uint32_t rate = 22050) {
+    std::string out;
+    auto u32 = [&out](uint32_t v) { for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&out](uint16_t v) { out += char(v & 0xff); out += char(v >> 8); };
+    const uint32_t dataBytes = frames * 2;
+    out += "RIFF"; u32(36 + dataBytes); out += "WAVE";
+    out += "fmt "; u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    out += "data"; u32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) u16(uint16_t(int16_t(1000 * std::sin(double(i) * 0.1))));
+    return out;
+}
+
+class MixerBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // before the audio subsystem starts
+        std::string error;
+        mixer = MixerAudioBackend::open(error);
+        ASSERT_TRUE(mixer) << error;
+        tone = files.write("tone.wav", wav(22050));
+        other = files.write("other.wav", wav(11025));
+    }
+    void TearDown() override {
+        mixer.reset();
+        engine::AudioEngine::getInstance()->reset();  // in case a test handed it the mixer
+    }
+
+    TempDir files;
+    std::string tone, other;
+    std::unique_ptr<MixerAudioBackend> mixer;
+};
+
+}  // namespace
+
+TEST_F(MixerBackendTest, HandlesAreNeverReusedEvenWhenAChannelIs) {
+    const unsigned first = mixer->playEffect(tone, true, 1, 0, 1);
+    ASSERT_NE(first, 0u);
+    const int channel = mixer->channelOf(first);
+    ASSERT_GE(channel, 0);
+    mixer->stopEffect(first);
+    EXPECT_FALSE(mixer->isEffectPlaying(first));
+
+    // The freed channel takes the next effect, under a new handle.
+    const unsigned second = mixer->playEffect(other, true, 1, 0, 1);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(mixer->channelOf(second), channel);
+    // Stopping the old handle again must not stop the newer sound on its old channel.
+    mixer->stopEffect(first);
+    EXPECT_TRUE(mixer->isEffectPlaying(second));
+
+    const unsigned third = mixer->playEffect(tone, true, 1, -0.5f, 1);
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, first);
+    EXPECT_NE(mixer->channelOf(third), channel);
+}
+
+TEST_F(MixerBackendTest, StopAllStopsEveryEffectAndFreesTheChannels) {
+    unsigned handles[MixerAudioBackend::kChannels];
+    for (unsigned& h : handles) {
+        h = mixer->playEffect(tone, true, 1, 0, 1);
+        ASSERT_NE(h, 0u);
+    }
+    // Every channel is busy: one more effect plays nothing.
+    EXPECT_EQ(mixer->playEffect(tone, false, 1, 0, 1), 0u);
+    mixer->stopAllEffects();
+    for (unsigned h : handles) EXPECT_FALSE(mixer->isEffectPlaying(h)) << h;
+    EXPECT_NE(mixer->playEffect(tone, false, 1, 0, 1), 0u);
+}
+
+TEST_F(MixerBackendTest, VolumesMapOntoTheMixerScale) {
+    const unsigned half = mixer->playEffect(tone, true, 1, 0, 0.5f);
+    const unsigned full = mixer->playEffect(tone, true, 1, 0, 1);
+    EXPECT_EQ(mixer->channelVolume(half), 64);
+    EXPECT_EQ(mixer->channelVolume(full), 128);
+    mixer->setEffectsVolume(0.5f);  // playing effects follow the effects volume
+    EXPECT_EQ(mixer->channelVolume(half), 32);
+    EXPECT_EQ(mixer->channelVolume(full), 64);
+    const unsigned loud = mixer->playEffect(tone, true, 1, 0, 7);  // gain beyond 1 is full
+    EXPECT_EQ(mixer->channelVolume(loud), 64);
+    mixer->setEffectsVolume(0);
+    EXPECT_EQ(mixer->channelVolume(full), 0);
+}
+
+TEST_F(MixerBackendTest, AFileThatIsNoSoundPlaysNothingAndLogsOnce) {
+    TraceCapture trace;
+    const std::string broken = files.write("broken.mp3", "this is not audio");
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer->playEffect(files.path + "absent.wav", false, 1, 0, 1), 0u);
+    mixer->playMusic(broken, true);
+    mixer->playMusic(broken, true);
+    EXPECT_FALSE(mixer->isMusicPlaying());
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"" + broken + "\"",
+                                                     "log asset unreadable: \"" + files.path + "absent.wav\"",
+                                                     "log asset unreadable: \"" + broken + "\""}));
+    // A sound that decodes still plays afterwards.
+    EXPECT_NE(mixer->playEffect(tone, false, 1, 0, 1), 0u);
+}
+
+TEST_F(MixerBackendTest, MusicStopKeepsTheTrackUnlessToldToReleaseIt) {
+    mixer->playMusic(tone, true);
+    EXPECT_TRUE(mixer->isMusicPlaying());
+    mixer->stopMusic(false);
+    EXPECT_FALSE(mixer->isMusicPlaying());
+    EXPECT_EQ(mixer->musicPath(), tone);
+    mixer->playMusic(tone, true);
+    EXPECT_TRUE(mixer->isMusicPlaying());
+    mixer->playMusic(other, true);  // a new track replaces the old
+    EXPECT_EQ(mixer->musicPath(), other);
+    mixer->stopMusic(true);
+    EXPECT_FALSE(mixer->isMusicPlaying());
+    EXPECT_EQ(mixer->musicPath(), "");
+}
+
+TEST_F(MixerBackendTest, TheMixerIsOnePerProcess) {
+    std::string error;
+    EXPECT_FALSE(MixerAudioBackend::open(error));
+    EXPECT_NE(error.find("already open"), std::string::npos) << error;
+}
+
+TEST_F(MixerBackendTest, TheFacadeStopsEffectsByItsOwnIds) {
+    auto* audio = engine::AudioEngine::getInstance();
+    audio->reset();
+    MixerAudioBackend* backend = mixer.get();
+    audio->setBackend(std::move(mixer));
+    const unsigned id = audio->playEffect(tone, true);
+    const unsigned other = audio->playEffect(tone, true);
+    const int channel = backend->channelOf(1);  // the backend's first handle
+    ASSERT_GE(channel, 0);
+    audio->stopEffect(id);
+    EXPECT_FALSE(backend->isEffectPlaying(1));
+    EXPECT_TRUE(backend->isEffectPlaying(2));
+    audio->stopEffect(other);
+    EXPECT_FALSE(backend->isEffectPlaying(2));
+    audio->reset();  // closes the mixer
+}
+
+TEST(MixerBackend, NoDeviceIsAnErrorNotACrash) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::string error;
+    EXPECT_FALSE(MixerAudioBackend::open(error));
+    EXPECT_FALSE(error.empty());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(MixerAudioBackend::open(error)) << error;  // and nothing was left half open
+}
