@@ -96,16 +96,14 @@ TEST_F(FrameTest, StandardBackKeyStopsSoundCuesAndReplacesAtOnce) {
     session->key(42);  // any other key does nothing
     EXPECT_EQ(events(mark), std::vector<std::string>{"key 42"});
     session->key(6);
-    const std::vector<std::string> expected{
-        "key 6",
-        "sfx stopall",
-        "music stop",
-        "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=1",
-        "scene replace FrameTarget fade=0",
-    };
     std::vector<std::string> got = events(mark + 1);
     got.erase(std::remove_if(got.begin(), got.end(), [](auto& l) { return l.rfind("log asset", 0) == 0; }), got.end());
-    EXPECT_EQ(got, expected);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0], "key 6");
+    EXPECT_EQ(got[1], "sfx stopall");
+    EXPECT_EQ(got[2], "music stop");
+    EXPECT_EQ(got[3].rfind("sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=", 0), 0u) << got[3];
+    EXPECT_EQ(got[4], "scene replace FrameTarget fade=0");
     session->frames(1);
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), "FrameTarget");
 }

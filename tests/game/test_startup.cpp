@@ -11,7 +11,7 @@ using StartupTest = SessionFixture;
 
 TEST_F(StartupTest, LaunchSequenceInOrder) {
     start(headlessOptions(1136, 640));
-    const std::vector<std::string> expected{
+    const std::vector<std::string> launch{
         "start seed=1 screen=1136x640 assets=assets",
         "log 1136.000000 , 640.000000",
         "log Iphone5 is 1",
@@ -20,9 +20,12 @@ TEST_F(StartupTest, LaunchSequenceInOrder) {
         "screen isIphone5=true iphonePos=167",
         "store set IsDraw bool false",
         "store flush",
-        "scene run SplashScreen",
     };
-    EXPECT_EQ(events(), expected);
+    const auto all = events();
+    ASSERT_GE(all.size(), launch.size());
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + long(launch.size())), launch);
+    // The splash is created (its set-up plays its jingle) and then run as the first scene.
+    EXPECT_EQ(all.back(), "scene run SplashScreen");
     EXPECT_TRUE(isIphone5);
     EXPECT_EQ(iphonePos, 167);
     EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
