@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <unordered_set>
@@ -60,6 +61,32 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
     return 0;
 }
 
+// The pixels of `viewport` whose centres lie inside the design-space rectangle `clip`, as a
+// scissor box: the same pixels the rasteriser fills for a quad of that rectangle, so clipped
+// geometry is cut exactly where a quad with the clip's edges would end. A centre on the low
+// edge is inside, one on the high edge is not.
+Viewport scissorBox(const Rect& clip, const Projection& p, const Viewport& viewport) {
+    // Beyond any framebuffer, and small enough for an int.
+    constexpr double kLimit = double(1 << 24);
+    auto toPixel = [](double design, float scale, float offset, int origin, int extent) {
+        return origin + (design * scale + offset + 1.0) * 0.5 * extent;
+    };
+    // The first pixel whose centre (k + 0.5) is at or past `edge`.
+    auto firstPixelFrom = [&](double edge) {
+        const double k = std::ceil(edge - 0.5);
+        return std::isnan(k) ? 0 : int(std::clamp(k, 0.0, kLimit));  // no pixel lies below 0
+    };
+    double x0 = toPixel(clip.getMinX(), p.scaleX, p.offsetX, viewport.x, viewport.width);
+    double x1 = toPixel(clip.getMaxX(), p.scaleX, p.offsetX, viewport.x, viewport.width);
+    double y0 = toPixel(clip.getMinY(), p.scaleY, p.offsetY, viewport.y, viewport.height);
+    double y1 = toPixel(clip.getMaxY(), p.scaleY, p.offsetY, viewport.y, viewport.height);
+    if (x1 < x0) std::swap(x0, x1);  // a mirroring projection
+    if (y1 < y0) std::swap(y0, y1);
+    const int left = firstPixelFrom(x0), right = firstPixelFrom(x1);
+    const int bottom = firstPixelFrom(y0), top = firstPixelFrom(y1);
+    return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+}
+
 class GLRenderer final : public Renderer, private TextureResidency {
 public:
     explicit GLRenderer(std::unique_ptr<GLContext> context) : context_(std::move(context)) {}
@@ -74,10 +101,13 @@ public:
 
 protected:
     void beginExecution() override;
+    void endExecution() override;
     void uploadGeometry(std::span<const Vertex> vertices, std::span<const uint16_t> indices) override;
     bool drawGeometry(const Command& c) override;
     void bindTarget(const BoundTarget& target) override;
+    void setClip(const std::optional<Rect>& clip) override;
     void clearBound(Color4F color) override;
+    void beforeCustomCommand() override;
     void afterCustomCommand() override;
     bool readScreen(Image& out) override;
     void present() override { context_->swapBuffers(); }
@@ -94,6 +124,10 @@ private:
     // Binds the current target's framebuffer if something else was bound since; false when the
     // target cannot be drawn into.
     bool applyTarget();
+    // Sets the scissor from the current target's clip if it may be stale; after applyTarget.
+    void applyClip();
+    // Clears the whole bound framebuffer, whatever the clip.
+    void clearFramebuffer(Color4F premultiplied);
     void useProgramState();
     Size frame() const { return context_->framebufferSize(); }
 
@@ -111,6 +145,9 @@ private:
     bool targetBroken_ = false;
     const Texture2D* targetTexture_ = nullptr;
     Projection projection_;
+    Viewport viewport_;
+    // The GL scissor matches target_.clip on the bound target.
+    bool scissorValid_ = false;
 
     // What the GL state holds, while stateValid_.
     bool stateValid_ = false;
@@ -233,8 +270,7 @@ bool GLRenderer::makeResident(Texture2D& t) {
     if (t.isRenderTarget() && !hasPixels) {
         if (!makeFramebuffer(t)) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clearFramebuffer(Color4F{0, 0, 0, 0});
         targetDirty_ = true;
     }
     std::vector<uint8_t>().swap(pixels);  // the GPU holds them now
@@ -301,6 +337,12 @@ void GLRenderer::beginExecution() {
     stateValid_ = false;  // another renderer or a custom command may have used the context
 }
 
+void GLRenderer::endExecution() {
+    // Whoever uses the context next (a window presenting, another renderer) finds no scissor.
+    glDisable(GL_SCISSOR_TEST);
+    scissorValid_ = false;
+}
+
 void GLRenderer::useProgramState() {
     if (stateValid_) return;
     glUseProgram(program_);
@@ -311,7 +353,7 @@ void GLRenderer::useProgramState() {
     glEnableVertexAttribArray(kTexCoord);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // mirrored nodes turn their triangles around
-    glDisable(GL_SCISSOR_TEST);
+    scissorValid_ = false;  // applyClip sets it from the clip before the next draw
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
     glBlendFunc(blend_.src, blend_.dst);
@@ -335,6 +377,7 @@ bool GLRenderer::drawGeometry(const Command& c) {
     if (!makeResident(*c.texture) || !applyTarget()) return false;
     if (c.texture == targetTexture_) return false;  // a texture cannot be drawn into itself
     useProgramState();
+    applyClip();
     if (boundTexture_ != c.texture->gpu().texture) {
         boundTexture_ = c.texture->gpu().texture;
         glBindTexture(GL_TEXTURE_2D, boundTexture_);
@@ -364,6 +407,24 @@ bool GLRenderer::drawGeometry(const Command& c) {
 void GLRenderer::bindTarget(const BoundTarget& target) {
     target_ = target;
     targetDirty_ = true;
+    scissorValid_ = false;
+}
+
+void GLRenderer::setClip(const std::optional<Rect>& clip) {
+    target_.clip = clip;
+    scissorValid_ = false;
+}
+
+void GLRenderer::applyClip() {
+    if (scissorValid_) return;
+    scissorValid_ = true;
+    if (!target_.clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Viewport box = scissorBox(*target_.clip, projection_, viewport_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
 }
 
 bool GLRenderer::applyTarget() {
@@ -388,21 +449,34 @@ bool GLRenderer::applyTarget() {
     targetBroken_ = texture && (!makeResident(*texture) || !makeFramebuffer(*texture));
     if (texture && !targetBroken_) framebuffer = texture->gpu().framebuffer;
     targetDirty_ = false;  // making the texture resident may have bound its framebuffer
+    viewport_ = viewport;
+    scissorValid_ = false;  // the clip's pixels depend on the projection and viewport
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     return !targetBroken_;
 }
 
 void GLRenderer::clearBound(Color4F c) {
-    if (!applyTarget()) return;
+    if (applyTarget()) clearFramebuffer(c);
+}
+
+void GLRenderer::clearFramebuffer(Color4F c) {
+    glDisable(GL_SCISSOR_TEST);  // a clear takes the whole target, clipped or not
+    scissorValid_ = false;
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void GLRenderer::beforeCustomCommand() {
+    // The command finds its target bound and the clip as the scissor, should it draw itself.
+    if (applyTarget()) applyClip();
+}
+
 void GLRenderer::afterCustomCommand() {
-    // The command may have used GL itself.
+    // The command may have used GL itself: its framebuffer, program, blend and scissor.
     stateValid_ = false;
     targetDirty_ = true;
+    scissorValid_ = false;
 }
 
 // ---- reading back

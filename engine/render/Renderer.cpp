@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/Director.h"
@@ -19,6 +20,20 @@ Image whitePixel() {
 
 Color4F premultiplied(Color4F c) { return {c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
 
+bool hasArea(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height) && r.size.width > 0 && r.size.height > 0;
+}
+
+// The common part of two clips; an empty rectangle when they do not overlap.
+Rect intersection(const Rect& a, const Rect& b) {
+    if (!hasArea(a) || !hasArea(b)) return Rect();
+    const float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
+    const float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    if (x1 <= x0 || y1 <= y0) return Rect();
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Vertex vertexAt(const AffineTransform& m, float x, float y, Color4B c, Vec2 uv) {
     return {m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, c.r, c.g, c.b, c.a, uv.x, uv.y};
 }
@@ -36,6 +51,7 @@ void Renderer::Queue::clear() {
     indices.clear();
     targets.clear();
     clears.clear();
+    clips.clear();
     functions.clear();
     keepAlive.clear();
 }
@@ -64,20 +80,30 @@ void Renderer::endFrame() {
 }
 
 void Renderer::closeOpenTargets() {
-    if (targets_.size() == 1) return;
-    log("renderer: %zu render target(s) begun and not ended; ended now", targets_.size() - 1);
-    while (targets_.size() > 1) popTarget();
+    if (targets_.size() > 1) {
+        log("renderer: %zu render target(s) begun and not ended; ended now", targets_.size() - 1);
+        while (targets_.size() > 1) popTarget();
+    }
+    if (const size_t open = getClipDepth()) {
+        log("renderer: %zu clip(s) pushed and not popped; popped now", open);
+        while (getClipDepth() > 0) popClipRect();
+    }
 }
 
 // ---- queueing
 
 bool Renderer::isLive() const {
-    switch (targets_.back()) {
+    switch (targets_.back().kind) {
         case TargetKind::Screen: return screenLive_;
         case TargetKind::Texture: return true;
         case TargetKind::Discard: return false;
     }
     return false;
+}
+
+bool Renderer::acceptsGeometry() const {
+    const auto& clips = targets_.back().clips;
+    return hasPixels() && isLive() && (clips.empty() || hasArea(clips.back()));
 }
 
 Renderer::Command& Renderer::geometryCommand(Texture2D* texture, const BlendFunc& blend, size_t vertexCount) {
@@ -168,7 +194,7 @@ void Renderer::pushTarget(const RenderTarget& target) {
         pushDiscardTarget();
         return;
     }
-    targets_.push_back(TargetKind::Texture);
+    targets_.push_back(QueuedTarget{TargetKind::Texture, {}});
     Command c;
     c.kind = Command::Kind::PushTarget;
     c.payload = uint32_t(queue_.targets.size());
@@ -177,12 +203,15 @@ void Renderer::pushTarget(const RenderTarget& target) {
     queue_.commands.push_back(c);
 }
 
-void Renderer::pushDiscardTarget() { targets_.push_back(TargetKind::Discard); }
+void Renderer::pushDiscardTarget() { targets_.push_back(QueuedTarget{TargetKind::Discard, {}}); }
 
 void Renderer::popTarget() {
     if (targets_.size() == 1) return;
-    const TargetKind popped = targets_.back();
-    targets_.pop_back();
+    const QueuedTarget& top = targets_.back();
+    if (!top.clips.empty())
+        log("renderer: %zu clip(s) pushed into a render target and not popped; dropped with it", top.clips.size());
+    const TargetKind popped = top.kind;
+    targets_.pop_back();  // its clips go with it: the outer target's clip holds again
     if (popped != TargetKind::Texture) return;
     Command c;
     c.kind = Command::Kind::PopTarget;
@@ -199,6 +228,60 @@ void Renderer::queueClear(Color4F straight) {
     c.payload = uint32_t(queue_.clears.size());
     queue_.clears.push_back(premultiplied(straight));
     queue_.commands.push_back(c);
+}
+
+// ---- clipping
+
+void Renderer::pushClipRect(const Rect& worldRect) {
+    const std::optional<Rect> before = getClipRect();
+    auto& clips = targets_.back().clips;
+    const Rect own = hasArea(worldRect) ? worldRect : Rect();
+    clips.push_back(clips.empty() ? own : intersection(clips.back(), own));
+    queueClip(before);
+}
+
+void Renderer::popClipRect() {
+    const std::optional<Rect> before = getClipRect();
+    auto& clips = targets_.back().clips;
+    if (clips.empty()) {
+        log("renderer: a clip popped with none pushed into the current target; ignored");
+        return;
+    }
+    clips.pop_back();
+    queueClip(before);
+}
+
+std::optional<Rect> Renderer::getClipRect() const {
+    const auto& clips = targets_.back().clips;
+    if (clips.empty()) return std::nullopt;
+    return clips.back();
+}
+
+void Renderer::queueClip(const std::optional<Rect>& before) {
+    // Nothing of a discarding target executes, so its clips have nothing to follow. The
+    // screen's clips are queued even while it is not drawn, so that executing the queue keeps
+    // the same clip state as building it.
+    if (targets_.back().kind == TargetKind::Discard) return;
+    auto& commands = queue_.commands;
+    const std::optional<Rect> after = getClipRect();
+    // Clip changes with nothing in between are one change; one that ends where it started
+    // (a clip pushed and popped with nothing drawn inside) is none, and lets the geometry on
+    // either side batch.
+    if (!commands.empty() && commands.back().kind == Command::Kind::Clip) {
+        ClipChange& last = queue_.clips[commands.back().payload];
+        last.after = after;
+        if (last.after == last.before) {
+            queue_.clips.pop_back();
+            commands.pop_back();
+        }
+        return;
+    }
+    if (after == before) return;
+    Command c;
+    c.kind = Command::Kind::Clip;
+    c.payload = uint32_t(queue_.clips.size());
+    queue_.clips.push_back(ClipChange{before, after});
+    commands.push_back(c);
 }
 
 // ---- execution
@@ -230,7 +313,7 @@ void Renderer::execute(Queue& q, unsigned& drawCalls) {
                 break;
             case Command::Kind::PushTarget: {
                 const RenderTarget& t = q.targets[c.payload];
-                bound_.push_back(BoundTarget{RefPtr<Texture2D>(t.texture), t.projection, t.viewport});
+                bound_.push_back(BoundTarget{RefPtr<Texture2D>(t.texture), t.projection, t.viewport, std::nullopt});
                 bindTarget(bound_.back());
                 break;
             }
@@ -240,8 +323,13 @@ void Renderer::execute(Queue& q, unsigned& drawCalls) {
                 break;
             case Command::Kind::Clear: clearBound(q.clears[c.payload]); break;
             case Command::Kind::Custom:
+                beforeCustomCommand();
                 q.functions[c.payload]();
                 afterCustomCommand();
+                break;
+            case Command::Kind::Clip:
+                bound_.back().clip = q.clips[c.payload].after;
+                setClip(bound_.back().clip);
                 break;
         }
     }

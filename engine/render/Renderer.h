@@ -1,11 +1,21 @@
 #pragma once
 // The renderer. A visit queues what it draws; the renderer executes the queue in order, at the
 // end of the frame or at once when told (render()). Consecutive geometry with the same texture
-// and blend function (and so the same target) becomes one draw call.
+// and blend function (and so the same target and clip) becomes one draw call; a clip change
+// between two pieces of geometry always separates them.
 //
 // Targets: the screen is the bottom of a stack of targets; a render texture's begin pushes its
 // texture and end pops it, inside the queue, so what is drawn between them lands in it at its
 // place in the order.
+//
+// Clipping: pushClipRect limits what is drawn into the current target to a rectangle of that
+// target's design space, until the matching popClipRect. Nested clips intersect. Each target
+// has its own clip stack: a target pushed inside a clip starts unclipped, and popping it brings
+// the outer target's clip back. On the GPU a pixel is inside the clip when its centre is (the
+// rule that decides which pixels a quad covers, so a quad and a clip of the same rectangle
+// cover the same pixels). Clears ignore the clip: clearTarget always clears the whole target.
+// Geometry queued while the clip has no area is dropped; custom commands still run, with the
+// clip applied to the GPU state they find. The clip holds across custom commands.
 //
 // What is drawn when: render targets and custom commands queued into them always run. The
 // screen is drawn only between beginFrame and endFrame of a context that shows its frames (a
@@ -17,6 +27,7 @@
 // into render targets still run, in order, when the queue is executed.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -115,9 +126,22 @@ public:
     void pushDiscardTarget();
     // Back to the previous target; the screen is never popped.
     void popTarget();
-    // Clears the current target to a straight-alpha colour.
+    // Clears the whole current target to a straight-alpha colour, whatever the clip.
     void clearTarget(Color4F color);
     size_t getTargetDepth() const { return targets_.size() - 1; }
+
+    // ---- clipping, queued at the current target
+    // Limits drawing into the current target to `worldRect` (design units of the target)
+    // within the clip already set there. A rectangle with no area (or a negative or NaN size)
+    // clips everything away.
+    void pushClipRect(const Rect& worldRect);
+    // Back to the clip before the last push into the current target. A pop with nothing
+    // pushed into the current target is ignored, with a log line.
+    void popClipRect();
+    // The current target's clip as the queue is built (the intersection of its pushed
+    // rectangles); nullopt while it is unclipped.
+    std::optional<Rect> getClipRect() const;
+    size_t getClipDepth() const { return targets_.back().clips.size(); }
     // Design space onto the whole screen (exact fit of the director's window size).
     Projection screenProjection() const;
 
@@ -142,19 +166,20 @@ public:
 
 protected:
     struct Command {
-        enum class Kind : uint8_t { Geometry, PushTarget, PopTarget, Clear, Custom };
+        enum class Kind : uint8_t { Geometry, PushTarget, PopTarget, Clear, Custom, Clip };
         Kind kind = Kind::Geometry;
         BlendFunc blend;
         Texture2D* texture = nullptr;  // kept alive by the queue
         uint32_t firstVertex = 0, vertexCount = 0;
         uint32_t firstIndex = 0, indexCount = 0;  // indices count from firstVertex
-        uint32_t payload = 0;                     // target, clear colour or function index
+        uint32_t payload = 0;                     // target, clear colour, function or clip index
     };
     // A target while the queue runs: null texture for the screen.
     struct BoundTarget {
         RefPtr<Texture2D> texture;
         Projection projection;
         Viewport viewport;
+        std::optional<Rect> clip;  // in the target's design space, while one is set
     };
 
     // ---- what a device does while the queue executes
@@ -163,8 +188,12 @@ protected:
     virtual void uploadGeometry(std::span<const Vertex>, std::span<const uint16_t>) {}
     // Returns whether a draw call was made.
     virtual bool drawGeometry(const Command&) { return false; }
+    // Called on every target change, the target carrying its clip.
     virtual void bindTarget(const BoundTarget&) {}
+    // The clip of the bound target changed.
+    virtual void setClip(const std::optional<Rect>&) {}
     virtual void clearBound(Color4F /*premultiplied*/) {}
+    virtual void beforeCustomCommand() {}
     virtual void afterCustomCommand() {}
     virtual bool readScreen(Image&) { return false; }
     virtual void present() {}
@@ -173,29 +202,43 @@ protected:
 
 private:
     enum class TargetKind : uint8_t { Screen, Texture, Discard };
+    // A clip command: the clip it sets, and the one in force before it.
+    struct ClipChange {
+        std::optional<Rect> before, after;
+    };
+    // A target as the queue is built.
+    struct QueuedTarget {
+        TargetKind kind;
+        std::vector<Rect> clips;  // the effective clip after each push, innermost last
+    };
     struct Queue {
         std::vector<Command> commands;
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
         std::vector<RenderTarget> targets;
         std::vector<Color4F> clears;
+        std::vector<ClipChange> clips;
         std::vector<std::function<void()>> functions;
         std::vector<RefPtr<Texture2D>> keepAlive;
         void clear();
     };
 
     bool isLive() const;
-    bool acceptsGeometry() const { return hasPixels() && isLive(); }
+    bool acceptsGeometry() const;
     // The command the next geometry joins: the last one when texture and blend match and the
     // vertices fit, else a new one.
     Command& geometryCommand(Texture2D* texture, const BlendFunc& blend, size_t vertexCount);
     void queueClear(Color4F straight);
+    // Queues the current target's clip as the one to execute with from here on; `before` is
+    // the clip the change started from.
+    void queueClip(const std::optional<Rect>& before);
+    // Ends the targets left begun, and the clips left pushed into the screen.
     void closeOpenTargets();
     void execute(Queue& queue, unsigned& drawCalls);
 
     Queue queue_;
     Queue running_;
-    std::vector<TargetKind> targets_{TargetKind::Screen};  // as the queue is built
+    std::vector<QueuedTarget> targets_{QueuedTarget{TargetKind::Screen, {}}};  // as the queue is built
     std::vector<BoundTarget> bound_{BoundTarget{}};         // as the queue runs
     RefPtr<Texture2D> white_;
     bool screenLive_ = false;

@@ -241,12 +241,20 @@ void ScrollView::stepGlide(float dt) {
 void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!isVisible()) return;
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
-    if (clipping_) {
+    if (!clipping_) {
+        Node::visit(renderer, parentToWorld);
+    } else {
+        // The renderer clips to axis-aligned rectangles: a rotated or skewed view clips to the
+        // bounding box of its rectangle in world space. Children wholly outside it are not
+        // even visited.
         const Size size = getContentSize();
-        container_->cullTo(toWorld.apply(Rect(0, 0, size.width, size.height)));
+        const Rect view = toWorld.apply(Rect(0, 0, size.width, size.height));
+        renderer.pushClipRect(view);
+        container_->cullTo(view);
+        Node::visit(renderer, parentToWorld);
+        container_->cullTo(std::nullopt);
+        renderer.popClipRect();
     }
-    Node::visit(renderer, parentToWorld);
-    container_->cullTo(std::nullopt);
     if (scrollBar_) drawScrollBars(renderer, toWorld);
 }
 

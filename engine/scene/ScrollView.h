@@ -10,12 +10,10 @@
 // The position stays within the scroll range: from (view - inner) to (0, 0) on each axis that
 // the direction allows; the other axis does not move.
 //
-// Drawing. With clipping on (the default) the children of the container that lie wholly
-// outside the view rectangle (their boxes and their visible descendants' boxes, in world
-// space) are not drawn; a child that straddles the edge is drawn whole. (A pixel-exact clip
-// needs a clip rectangle in the renderer's queue, which the renderer does not offer yet: a
-// custom command cannot hold GL scissor state, as the renderer resets it after every custom
-// command.) An optional scroll bar (on by default) shows where the view is.
+// Drawing. With clipping on (the default) the children of the container are cut at the view
+// rectangle (at its bounding box on screen when the view is rotated or skewed), and children
+// lying wholly outside it are not visited at all. An optional scroll bar (on by default) shows
+// where the view is.
 //
 // Dragging. A touch that begins inside the view (and reaches it: see Button.h) and moves more
 // than kScrollThreshold design units along an allowed axis becomes a scroll: from then on the

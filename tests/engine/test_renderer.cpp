@@ -1,6 +1,7 @@
 // The GL renderer, pixel by pixel: transforms, tint and opacity on premultiplied alpha, blend
-// functions, batching, the screen headless, screenshots, a one-pixel read-back through a custom
-// command, and textures outliving their renderer. Also the null renderer.
+// functions, batching, clip rectangles, the screen headless, screenshots, a one-pixel read-back
+// through a custom command, and textures outliving their renderer. Also the null renderer.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -324,6 +325,176 @@ TEST_F(RendererTest, TexturesAndRenderTextureContentOutliveTheirRenderer) {
     EXPECT_TRUE(near(fromBottom(drawInto(10, 10, {s.get()}), 5, 5), kRed, 0));
 }
 
+// ---- clipping
+
+class ClipTest : public RendererTest {
+protected:
+    void fillRect(const Rect& r, Color4B c) {
+        renderer->drawSolidRect(AffineTransform::translation(r.origin.x, r.origin.y), r.size, c);
+    }
+    void fillAll(Color4B c) { fillRect(Rect(0, 0, kSide, kSide), c); }
+    // A transparent kSide x kSide picture with the pixel box [x0, x1) x [y0, y1) (y from the
+    // bottom) painted.
+    static Image expected(std::initializer_list<std::pair<engine::Rect, Color4B>> boxes) {
+        Image image = solid(kSide, kSide, {0, 0, 0, 0});
+        for (const auto& [box, c] : boxes)
+            rendertest::fill(image, int(box.getMinX()), kSide - int(box.getMaxY()), int(box.getMaxX()),
+                             kSide - int(box.getMinY()), c);
+        return image;
+    }
+    static ::testing::AssertionResult samePixels(const Image& actual, const Image& wanted) {
+        if (actual.width != wanted.width || actual.height != wanted.height)
+            return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height;
+        for (int y = 0; y < actual.height; ++y)
+            for (int x = 0; x < actual.width; ++x) {
+                const Color4B a = fromBottom(actual, x, y), w = fromBottom(wanted, x, y);
+                if (!near(a, w, 0))
+                    return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): " << near(a, w, 0).message();
+            }
+        return ::testing::AssertionSuccess();
+    }
+    // Draws into a fresh transparent kSide x kSide render texture and reads it back.
+    template <class F>
+    Image paint(F&& draw) {
+        RenderTexture* rt = RenderTexture::create(kSide, kSide);
+        rt->beginWithClear(0, 0, 0, 0);
+        draw();
+        rt->end();
+        return rt->readPixels();
+    }
+    static constexpr int kSide = 40;
+};
+
+TEST_F(ClipTest, AQuadIsCutExactlyWhereAQuadOfTheClipWouldEnd) {
+    // A pixel is inside when its centre is: 10.4 starts at pixel 10, 10.6 at pixel 11.
+    const struct {
+        Rect clip;
+        Rect pixels;  // what a quad over the whole target keeps
+    } cases[] = {
+        {Rect(10, 10, 20, 20), Rect(10, 10, 20, 20)},
+        {Rect(10.4f, 9.6f, 10.2f, 10.8f), Rect(10, 10, 11, 10)},
+        {Rect(10.6f, 30.2f, 0.3f, 5), Rect(11, 30, 0, 5)},  // less than a pixel wide: nothing
+        {Rect(-20, -20, 30, 100), Rect(0, 0, 10, 40)},       // beyond the target
+    };
+    for (const auto& c : cases) {
+        const Image clipped = paint([&] {
+            renderer->pushClipRect(c.clip);
+            fillAll(kRed);
+            renderer->popClipRect();
+        });
+        EXPECT_TRUE(samePixels(clipped, expected({{c.pixels, kRed}}))) << c.clip.origin.x;
+        EXPECT_TRUE(samePixels(clipped, paint([&] { fillRect(c.clip, kRed); }))) << c.clip.origin.x;
+    }
+
+    // A quad half inside: inside pixels drawn, outside not, the quad's own edge still holds.
+    const Image half = paint([&] {
+        renderer->pushClipRect(Rect(10, 10, 20, 20));
+        fillRect(Rect(0, 0, 25, 40), kRed);
+        renderer->popClipRect();
+    });
+    EXPECT_TRUE(near(fromBottom(half, 10, 20), kRed, 0));
+    EXPECT_TRUE(near(fromBottom(half, 9, 20), kClear, 0));
+    EXPECT_TRUE(near(fromBottom(half, 20, 29), kRed, 0));
+    EXPECT_TRUE(near(fromBottom(half, 20, 30), kClear, 0));
+    EXPECT_TRUE(samePixels(half, expected({{Rect(10, 10, 15, 20), kRed}})));
+}
+
+TEST_F(ClipTest, NestedClipsIntersectAndEachPopRestoresTheOneBefore) {
+    const Image out = paint([&] {
+        renderer->pushClipRect(Rect(0, 0, 20, 40));
+        renderer->pushClipRect(Rect(10, 10, 30, 30));
+        fillAll(kRed);  // [10, 20) x [10, 40)
+        renderer->pushClipRect(Rect(30, 0, 10, 40));
+        fillAll(kGreen);  // disjoint from the outer clips: nothing
+        renderer->popClipRect();
+        renderer->popClipRect();
+        fillRect(Rect(0, 0, 40, 5), kBlue);  // the outer clip again: [0, 20) x [0, 5)
+        renderer->popClipRect();
+        fillRect(Rect(30, 0, 10, 5), kWhite);  // unclipped
+    });
+    EXPECT_TRUE(samePixels(out, expected({{Rect(10, 10, 10, 30), kRed},
+                                          {Rect(0, 0, 20, 5), kBlue},
+                                          {Rect(30, 0, 10, 5), kWhite}})));
+    EXPECT_TRUE(logs().empty());
+}
+
+TEST_F(ClipTest, TheClipHoldsAcrossCustomCommandsThatChangeTheScissorThemselves) {
+    GLboolean seenEnabled = GL_FALSE, seenAfterPop = GL_TRUE;
+    GLint seenBox[4] = {};
+    const Image out = paint([&] {
+        renderer->pushClipRect(Rect(0, 0, 10, 40));
+        renderer->addCustomCommand([&] {
+            // The command finds the clip as the scissor, and leaves it spoilt.
+            seenEnabled = glIsEnabled(GL_SCISSOR_TEST);
+            glGetIntegerv(GL_SCISSOR_BOX, seenBox);
+            glDisable(GL_SCISSOR_TEST);
+        });
+        fillRect(Rect(0, 0, 40, 20), kRed);
+        renderer->popClipRect();
+        renderer->addCustomCommand([&] {
+            seenAfterPop = glIsEnabled(GL_SCISSOR_TEST);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        });
+        fillRect(Rect(0, 30, 40, 10), kBlue);  // unclipped, whatever the command left
+    });
+    EXPECT_TRUE(seenEnabled);
+    EXPECT_EQ(std::vector<GLint>(seenBox, seenBox + 4), (std::vector<GLint>{0, 0, 10, 40}));
+    EXPECT_FALSE(seenAfterPop);
+    EXPECT_TRUE(samePixels(out, expected({{Rect(0, 0, 10, 20), kRed}, {Rect(0, 30, 40, 10), kBlue}})));
+}
+
+TEST_F(ClipTest, ARenderTargetBegunInsideAClipIsUnclippedAndClearsIgnoreTheClip) {
+    RefPtr<RenderTexture> inner = RenderTexture::create(kSide, kSide);
+    const Image outer = paint([&] {
+        renderer->pushClipRect(Rect(0, 0, 10, 40));
+        fillAll(kRed);                        // the scissor is on now ...
+        renderer->clearTarget({0, 0, 1, 1});  // ... and the whole target is cleared
+        inner->beginWithClear(0, 0, 0, 0);
+        EXPECT_EQ(renderer->getClipRect(), std::nullopt);
+        fillAll(kRed);
+        inner->end();
+        EXPECT_EQ(renderer->getClipRect(), Rect(0, 0, 10, 40));
+        fillAll(kGreen);  // the outer clip again
+        renderer->popClipRect();
+    });
+    EXPECT_TRUE(samePixels(outer, expected({{Rect(0, 0, 40, 40), kBlue}, {Rect(0, 0, 10, 40), kGreen}})));
+    EXPECT_TRUE(samePixels(inner->readPixels(), expected({{Rect(0, 0, 40, 40), kRed}})));
+}
+
+TEST_F(ClipTest, AClipChangeSplitsTheBatchAndAClipWithNoAreaDrawsNothing) {
+    enum Op { Draw, Clip, Inner, NoArea, Pop };
+    const struct {
+        const char* what;
+        std::vector<Op> ops;
+        unsigned drawCalls;
+    } cases[] = {
+        {"no clip", {Draw, Draw, Draw}, 1},
+        {"a clip between", {Draw, Draw, Clip, Draw, Draw, Pop, Draw}, 3},
+        {"nested clips", {Clip, Draw, Inner, Draw, Pop, Draw, Pop, Draw}, 4},
+        {"the same clip nested changes nothing", {Clip, Draw, Clip, Draw, Pop, Draw, Pop}, 1},
+        {"a clip pushed and popped with nothing inside", {Draw, Clip, Pop, Draw}, 1},
+        // Nothing is drawn inside it, so the draws in the outer clip before and after it batch.
+        {"a clip with no area", {Draw, Clip, Draw, NoArea, Draw, Draw, Pop, Draw, Pop, Draw}, 3},
+    };
+    for (const auto& c : cases) {
+        RenderTexture* rt = RenderTexture::create(kSide, kSide);
+        rt->begin();
+        for (Op op : c.ops) {
+            switch (op) {
+                case Draw: fillAll(kWhite); break;
+                case Clip: renderer->pushClipRect(Rect(5, 5, 10, 10)); break;
+                case Inner: renderer->pushClipRect(Rect(8, 8, 10, 10)); break;
+                case NoArea: renderer->pushClipRect(Rect(20, 20, 0, 10)); break;
+                case Pop: renderer->popClipRect(); break;
+            }
+        }
+        rt->end();
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawCallCount(), c.drawCalls) << c.what;
+    }
+}
+
 // ---- without pixels
 
 class NullRendererTest : public rendertest::AssetFixture {};
@@ -370,6 +541,41 @@ TEST_F(NullRendererTest, WithoutAContextTheGameRunsOnWithoutPixels) {
     null.render();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "zero pixel"}));
     EXPECT_TRUE(rt->readPixels().empty());
+}
+
+TEST_F(NullRendererTest, TheClipStackIsKeptPerTarget) {
+    engine::NullRenderer null;
+    EXPECT_EQ(null.getClipRect(), std::nullopt);
+    null.pushClipRect(Rect(0, 0, 20, 40));
+    null.pushClipRect(Rect(10, 10, 30, 10));
+    EXPECT_EQ(null.getClipRect(), Rect(10, 10, 10, 10));
+    EXPECT_EQ(null.getClipDepth(), 2u);
+
+    RefPtr<engine::Texture2D> texture = engine::Texture2D::createRenderTarget(4, 4);
+    null.pushTarget({texture.get(), engine::Projection::ortho(Size(4, 4)), {0, 0, 4, 4}});
+    EXPECT_EQ(null.getClipRect(), std::nullopt);
+    null.popClipRect();  // nothing pushed here: ignored, the outer clip is untouched
+    EXPECT_EQ(logs(), std::vector<std::string>{"renderer: a clip popped with none pushed into the current target; ignored"});
+    null.pushClipRect(Rect(0, 0, 1, 1));
+    null.popTarget();  // the target's clips go with it
+    EXPECT_EQ(null.getClipRect(), Rect(10, 10, 10, 10));
+
+    // Disjoint, empty, negative or NaN: no area, whatever is pushed inside.
+    for (Rect r : {Rect(50, 50, 5, 5), Rect(12, 12, 0, 5), Rect(12, 12, -5, 5), Rect(12, 12, NAN, 5)}) {
+        null.pushClipRect(r);
+        EXPECT_EQ(null.getClipRect(), Rect()) << r.origin.x << " " << r.size.width;
+        null.pushClipRect(Rect(0, 0, 100, 100));
+        EXPECT_EQ(null.getClipRect(), Rect());
+        null.popClipRect();
+        null.popClipRect();
+    }
+    EXPECT_EQ(null.getClipRect(), Rect(10, 10, 10, 10));
+
+    // Clips left pushed into the screen end with the frame.
+    trace.clear();
+    null.endFrame();
+    EXPECT_EQ(null.getClipDepth(), 0u);
+    EXPECT_EQ(logs(), std::vector<std::string>{"renderer: 2 clip(s) pushed and not popped; popped now"});
 }
 
 }  // namespace

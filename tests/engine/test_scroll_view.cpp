@@ -263,4 +263,46 @@ TEST_F(ScrollViewPixelTest, ContentWhollyOutsideTheViewIsNotDrawn) {
     EXPECT_TRUE(near(fromBottom(screen, 200, 60), kRed, 0));
 }
 
+TEST_F(ScrollViewPixelTest, AChildStraddlingTheViewEdgeIsCutAtTheEdge) {
+    constexpr engine::Color4B kRed{255, 0, 0, 255};
+    using rendertest::fromBottom;
+    using rendertest::kClear;
+    using rendertest::near;
+    rendertest::writePng(assets, "small.png", rendertest::solid(20, 20, kRed));
+    // The view covers design [100, 300) x [100, 400); at twice the pixels, [200, 600) x [200, 800).
+    for (int scale : {1, 2}) {
+        installRenderer(Size(1024.0f * scale, 768.0f * scale));
+        engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+        ScrollView* view = ScrollView::create();
+        view->setContentSize(Size(200, 300));
+        view->setInnerContainerSize(Size(200, 900));
+        view->setScrollBarEnabled(false);
+        view->setPosition(100, 100);
+        scene->addChild(view);
+        engine::Sprite* top = engine::Sprite::create("small.png");
+        top->setPosition(100, 900);  // design [190, 210) x [390, 410): its upper half is outside
+        view->addChild(top);
+        engine::Sprite* left = engine::Sprite::create("small.png");
+        left->setPosition(0, 700);  // design [90, 110) x [190, 210): its left half is outside
+        view->addChild(left);
+
+        engine::Image screen;
+        ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+        auto at = [&](int x, int y) { return fromBottom(screen, x * scale, y * scale); };
+        auto lastPixelBelow = [&](int x, int y) { return fromBottom(screen, x * scale - 1, y * scale - 1); };
+        EXPECT_TRUE(near(lastPixelBelow(200, 400), kRed, 0)) << scale;  // the top row inside
+        EXPECT_TRUE(near(at(200, 400), kClear, 0)) << scale;             // the first row outside
+        EXPECT_TRUE(near(at(100, 200), kRed, 0)) << scale;               // the left column inside
+        EXPECT_TRUE(near(lastPixelBelow(100, 200), kClear, 0)) << scale;  // the column left of it
+        EXPECT_TRUE(near(at(105, 195), kRed, 0)) << scale;
+        EXPECT_TRUE(logs().empty()) << scale;
+
+        // Unclipped, the halves outside show.
+        view->setClippingEnabled(false);
+        ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+        EXPECT_TRUE(near(at(200, 405), kRed, 0)) << scale;
+        EXPECT_TRUE(near(at(95, 200), kRed, 0)) << scale;
+    }
+}
+
 }  // namespace
