@@ -1,7 +1,7 @@
 // Rendering costs.
 //
-// A typical frame: a 1024 x 768 background and 40 sprites of 100 to 300 units, some rotated,
-// scaled or tinted, each with its own picture.
+// A typical frame: a 1024 x 768 background, 40 sprites of 100 to 300 units (some rotated,
+// scaled or tinted, each with its own picture) and two particle systems of about 200 particles.
 //   - BM_TypicalFrameEngineCpu: the engine's own work (visit, vertices, batching, walking the
 //     queue) with a renderer that records everything and hands nothing to a driver.
 //   - BM_TypicalFrameLlvmpipe: the whole frame drawn by the GL renderer on the headless context
@@ -33,6 +33,7 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
+#include "scene/ParticleSystem.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -110,6 +111,22 @@ RefPtr<Scene> typicalScene() {
         s->setColor(spec.tint);
         s->setOpacity(spec.opacity);
         scene->addChild(s);
+    }
+    // Two endless emitters of about 200 live particles each, warmed up to their steady state.
+    for (int i = 0; i < 2; ++i) {
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(250);
+        p->setTexture(Texture2D::createWithImage(picture(32, 32, seed++)));
+        p->setDuration(-1);
+        p->setLife(1, 0.2f);
+        p->setEmissionRate(200);
+        p->setAngle(90, 40);
+        p->setSpeed(120, 30);
+        p->setGravity(Vec2(0, -60));
+        p->setStartSize(24, 8);
+        p->setEndSize(8);
+        p->setPosition(300.0f + 400.0f * float(i), 200);
+        scene->addChild(p);
+        for (int f = 0; f < 90; ++f) p->update(1.0f / 60);
     }
     AutoreleasePool::instance().drain();
     return scene;
