@@ -103,13 +103,13 @@ RefPtr<Scene> typicalScene() {
     background->setPosition(kWidth / 2.0f, kHeight / 2.0f);
     scene->addChild(background);
     uint8_t seed = 1;
-    for (const SpriteSpec& spec : typicalSprites()) {
-        Sprite* s = Sprite::createWithTexture(Texture2D::createWithImage(picture(int(spec.w), int(spec.h), seed++)));
-        s->setPosition(spec.x, spec.y);
-        s->setScale(spec.scale);
-        s->setRotation(spec.rotation);
-        s->setColor(spec.tint);
-        s->setOpacity(spec.opacity);
+    for (const SpriteSpec& layout : typicalSprites()) {
+        Sprite* s = Sprite::createWithTexture(Texture2D::createWithImage(picture(int(layout.w), int(layout.h), seed++)));
+        s->setPosition(layout.x, layout.y);
+        s->setScale(layout.scale);
+        s->setRotation(layout.rotation);
+        s->setColor(layout.tint);
+        s->setOpacity(layout.opacity);
         scene->addChild(s);
     }
     // Two endless emitters of about 200 live particles each, warmed up to their steady state.
