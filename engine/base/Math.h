@@ -52,8 +52,10 @@ struct Rect {
     float getMaxY() const { return origin.y + size.height; }
     float getMidY() const { return origin.y + size.height * 0.5f; }
 
-    // Edges included, so a point on the border of a box counts as inside it.
+    // Edges included, so a point on the border of a box counts as inside it. A box with no
+    // area (a node at scale 0) contains nothing, not even its own corner.
     bool containsPoint(Vec2 p) const {
+        if (!(size.width > 0 && size.height > 0)) return false;
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
     bool intersectsRect(const Rect& r) const {

@@ -53,6 +53,7 @@ TEST_F(NodeTest, BoundingBoxHasNoSizeAtScaleZeroAndIgnoresVisibility) {
     const Rect r = n->getBoundingBox();
     EXPECT_EQ(r.size, Size(0, 0));
     EXPECT_FALSE(r.containsPoint(Vec2(190, 90)));
+    EXPECT_FALSE(r.containsPoint(r.origin));  // not even its own corner
     EXPECT_NEAR(r.origin.x, 200, 1e-3);
 }
 

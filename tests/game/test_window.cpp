@@ -185,7 +185,8 @@ TEST_F(WindowProgramTest, AReplayInTheWindowTracesAndLooksAsHeadless) {
     const engine::Image shot = readPng(dir.path + "window/shot.png");
     EXPECT_EQ(shot.width, 1136);
     EXPECT_EQ(shot.height, 640);
-    EXPECT_EQ(largestDifference(shot, readPng(dir.path + "headless/shot.png")), 0);
+    // The window's and the offscreen context's rasterisers may round a filtered edge apart.
+    EXPECT_LE(largestDifference(shot, readPng(dir.path + "headless/shot.png")), 1);
 }
 
 TEST(WindowProgram, WithoutADisplayTheProgramSaysSoAndExitsTwo) {
