@@ -34,6 +34,18 @@ void applyScale(engine::Node* node, Scale scale);
 // A sprite of the row, placed, scaled and added to `parent` at the row's z.
 engine::Sprite* addSprite(engine::Node* parent, const SpriteRow& row);
 
+// A row of a scene's node table and the member of the scene that holds its sprite.
+template <class Scene>
+struct MemberRow {
+    engine::Sprite* Scene::*member;
+    SpriteRow sprite;
+};
+// Builds the rows into `scene` in order, each into its member.
+template <class Scene>
+void addRows(Scene* scene, std::initializer_list<MemberRow<Scene>> rows) {
+    for (const MemberRow<Scene>& row : rows) scene->*row.member = addSprite(scene, row.sprite);
+}
+
 // ---- taps and state kept on nodes
 // A tap on X: the point (in X's parent's space) lies inside X's bounding box.
 inline bool hits(const engine::Node* node, engine::Vec2 point) {

@@ -1,0 +1,226 @@
+#include "Main_Screen.h"
+
+#include "AppDelegate.h"
+#include "BabyRig.h"
+#include "Main_Level.h"
+#include "action/Builders.h"
+#include "audio/AudioEngine.h"
+#include "core/Director.h"
+#include "mHelper.h"
+
+using namespace engine;
+using namespace engine::act;
+using patterns::Scale;
+
+namespace {
+
+constexpr const char* kMusic = "bg_dark cartoon.mp3";
+constexpr float kMusicVolume = 0.02f;
+constexpr const char* kTitleSound = "Title.mp3";
+constexpr const char* kTapSound = "fill_color.mp3";
+constexpr const char* kBurst = "Blast_Creck.plist";
+constexpr const char* kZone = "Face_Tuch.png";
+
+constexpr uint8_t kNightFilterOpacity = 80;
+constexpr float kSmallZoneScale = 0.5f;
+
+// The title pops in with an overshoot, rests, and wobbles its skew for as long as it lives.
+constexpr float kTitlePopTime = 0.6f;
+constexpr float kTitleRestAfterPop = 1.59f;
+constexpr float kWobbleStepTime = 0.3f;
+constexpr float kWobbleSkew = 5;            // degrees, both axes
+constexpr unsigned kWobbles = 4294967295u;  // a repeat count that never runs out in practice
+// A tap on the resting title makes it hop twice on the spot and grow back from 0.6.
+constexpr float kJumpTime = 0.5f;
+constexpr float kJumpHeight = 30;
+constexpr unsigned kJumpCount = 2;
+constexpr float kRestAfterJump = 1;
+constexpr float kJumpStartScale = 0.6f;
+constexpr float kJumpRegrowTime = 0.5f;
+// The wobble alone: the pop-in, or the jump before, has finished.
+constexpr size_t kTitleRestingActions = 1;
+
+// The play button breathes: squashed to 0.97 in height and back, a second each way.
+constexpr float kBreathTime = 1;
+constexpr float kBreathSquashY = 0.97f;
+
+// The music switch: the icon of the current state stands at the switch, the other is parked far
+// above the screen (parked, not just hidden, since a tap test ignores visibility).
+const Vec2 kMusicSwitchSpot{135.99f, 312.35f};
+const Vec2 kMusicIconParking{135.99f, 2312.35f};
+// How long a toggle of the music switch, or a tap on the more button, keeps it from reacting.
+constexpr float kButtonCooldown = 2.33f;
+
+constexpr float kHubFade = 0.8f;
+
+constexpr const char* kFishTankChain[] = {"Idle", "Tap", "Run", "Tap", "Run", "Tap", "Run"};
+
+constexpr const char* kBabyIdle = "Idle_EB";
+constexpr int kBabyDress = 7;
+
+}  // namespace
+
+// ---- set-up
+
+void Main_Screen::buildScene() {
+    changeMusic(kMusic, kMusicVolume);
+    buildRoom();
+    buildTitle();
+    buildButtonsAndZones();
+    buildBaby();
+}
+
+void Main_Screen::buildRoom() {
+    const Size win = Director::getInstance()->getWinSize();
+    const Vec2 centre(win.width / 2, win.height / 2);
+    const float ip = float(iphonePos);
+
+    patterns::addRows(this, {
+        {&Main_Screen::background, {"Main_Bg1.png", centre, Scale::wideFit()}},
+        {&Main_Screen::wallFrame, {"Frem.png", {330 - ip, 680}}},
+        {&Main_Screen::table, {"Table.png", {140 - ip, 390}}},
+        {&Main_Screen::toy7, {"Toy_7.png", {220 - ip, 320}}},
+        {&Main_Screen::toy8, {"Toy_8.png", {280 - ip, 440}}},
+        {&Main_Screen::train, {"Main_Train.png", {140 - ip, 430}}},
+        {&Main_Screen::teddyBear, {"Main_Teddy_bear.png", {1094.37f, 330}}},
+        {&Main_Screen::toy3_3, {"Toy_3_3.png", {250 - ip, 170}}},
+        {&Main_Screen::toy3_2, {"Toy_3_2.png", {165 - ip, 190}}},
+        {&Main_Screen::toy3_1, {"Toy_3_1.png", {120 - ip, 175}}},
+        {&Main_Screen::fishTankZone, {kZone, {200 - ip, 545}, Scale::by(kSmallZoneScale)}},
+    });
+    buildFishTank();
+    patterns::addRows(this, {{&Main_Screen::nightFilter, {"Night_Filter.png", centre, Scale::wideFit()}}});
+    nightFilter->setOpacity(kNightFilterOpacity);
+}
+
+void Main_Screen::buildFishTank() {
+    fishTank = mHelper::createAnimation("Fish_Tank.json", "Fish_Tank.atlas", 1);
+    fishTank->setPosition(200 - float(iphonePos), 505);
+    fishTank->setScale(1);
+    addChild(fishTank);
+    // Each entry plays one cycle and hands over; the last "Run" loops for ever.
+    for (const char* clip : kFishTankChain) fishTank->addAnimation(0, clip, true);
+    mHelper::printAllAnimation(fishTank);
+}
+
+void Main_Screen::buildTitle() {
+    const Size win = Director::getInstance()->getWinSize();
+    // The title grows from nothing to the scale full-screen art has.
+    title = patterns::addSprite(this, {"Ios_Title.png", {win.width / 2 - 200, win.height / 2 + 180}, Scale::fit()});
+    const XY fullSize{title->getScaleX(), title->getScaleY()};
+    title->setScale(0);
+    playEffect(kTitleSound);
+
+    title->runAction(seq(delay(0), easeBackOut(scaleTo(kTitlePopTime, fullSize)), delay(kTitleRestAfterPop)));
+    title->runAction(repeat(seq(delay(0), skewTo(kWobbleStepTime, kWobbleSkew, kWobbleSkew), skewTo(kWobbleStepTime, 0, 0),
+                                skewTo(kWobbleStepTime, -kWobbleSkew, -kWobbleSkew), skewTo(kWobbleStepTime, 0, 0)),
+                            kWobbles));
+}
+
+void Main_Screen::buildButtonsAndZones() {
+    const Scale small = Scale::by(kSmallZoneScale);
+    patterns::addRows(this, {
+        {&Main_Screen::moreButton, {"More.png", {475.99f, 312.35f}}},
+        {&Main_Screen::playButton, {"Play.png", {305.99f, 312.35f}}},
+        {&Main_Screen::musicOffIcon, {"Main_Music_off.png", kMusicIconParking}},
+        {&Main_Screen::musicOnIcon, {"Main_Music_on.png", kMusicSwitchSpot}},
+        {&Main_Screen::faceZone, {kZone, {719.83f, 496.39f}}},
+        {&Main_Screen::leftLegZone, {kZone, {630, 169.99f}, small}},
+        {&Main_Screen::rightLegZone, {kZone, {830, 169.99f}, small}},
+        {&Main_Screen::touchZone, {kZone, {572.31f, 282.85f}, small}},
+        {&Main_Screen::rightHandZone, {kZone, {876.47f, 290.34f}, small}},
+    });
+    musicOffIcon->setVisible(false);
+    playButton->runAction(forever(seq(scaleTo(kBreathTime, {1, kBreathSquashY}), scaleTo(kBreathTime, {1, 1}))));
+}
+
+void Main_Screen::buildBaby() {
+    const Size win = Director::getInstance()->getWinSize();
+    baby = BabyRig::create();
+    baby->setPosition(win.width / 2 + 210, -1);
+    baby->setScale(1);
+    addChild(baby);
+    mHelper::printAllAnimation(baby);
+    baby->addAnimation(0, kBabyIdle, true);
+    BabyRig::resetOutfit(baby, kBabyDress, true);
+    BabyRig::hideAllPropsExcept(baby, {"1_1", "Toy_Thumb_handle", "u_wear"});
+    baby->addAnimation(0, kBabyIdle, true);
+}
+
+// ---- touches
+
+patterns::BabyZones Main_Screen::babyZones() const { return {faceZone, leftLegZone, rightLegZone, rightHandZone}; }
+
+void Main_Screen::onTouchEnded(Touch*, Event*) {
+    if (patterns::reactToBabyZones(babyZones(), touchPoint, baby)) return;
+    if (switchMusicOff() || switchMusicOn() || openHub() || openMoreApps()) return;
+    jumpTitle();
+}
+
+bool Main_Screen::switchMusicOff() {
+    if (!patterns::hits(musicOnIcon, touchPoint) || !patterns::isIdle(musicOnIcon)) return false;
+    patterns::burstAt(this, kBurst, musicOnIcon->getPosition());
+    patterns::startCooldown(musicOnIcon, kButtonCooldown);
+    AudioEngine::getInstance()->stopBackgroundMusic(false);
+    playEffect(kTapSound);
+    showMusicIcon(musicOffIcon, musicOnIcon);
+    return true;
+}
+
+// Both toggles wait on the music-on icon, so each blocks the other for the cooldown.
+bool Main_Screen::switchMusicOn() {
+    if (!patterns::hits(musicOffIcon, touchPoint) || !patterns::isIdle(musicOnIcon)) return false;
+    patterns::burstAt(this, kBurst, musicOffIcon->getPosition());
+    changeMusic(kMusic, kMusicVolume);
+    patterns::startCooldown(musicOnIcon, kButtonCooldown);
+    playEffect(kTapSound);
+    showMusicIcon(musicOnIcon, musicOffIcon);
+    return true;
+}
+
+void Main_Screen::showMusicIcon(Sprite* shown, Sprite* parked) {
+    parked->setPosition(kMusicIconParking);
+    parked->setVisible(false);
+    shown->setPosition(kMusicSwitchSpot);
+    shown->setVisible(true);
+}
+
+// No idle test: the fade that follows takes no touches.
+bool Main_Screen::openHub() {
+    if (!patterns::hits(playButton, touchPoint)) return false;
+    AudioEngine::getInstance()->stopBackgroundMusic(false);
+    playEffect(kTapSound);
+    patterns::burstAt(this, kBurst, playButton->getPosition());
+    patterns::pressPulse(playButton);
+    changeScene(Main_Level::createScene(), kHubFade);
+    return true;
+}
+
+bool Main_Screen::openMoreApps() {
+    if (!patterns::hits(moreButton, touchPoint) || !patterns::isIdle(moreButton)) return false;
+    patterns::startCooldown(moreButton, kButtonCooldown);
+    playEffect(kTapSound);
+    patterns::burstAt(this, kBurst, moreButton->getPosition());
+    mHelper::MoreApps();
+    return true;
+}
+
+bool Main_Screen::jumpTitle() {
+    if (!patterns::hits(title, touchPoint) || title->getNumberOfRunningActions() != kTitleRestingActions) return false;
+    playEffect(kTitleSound);
+    title->runAction(seq(jumpBy(kJumpTime, {0, 0}, kJumpHeight, kJumpCount), delay(kRestAfterJump)));
+    title->setScale(kJumpStartScale);
+    title->runAction(scaleTo(kJumpRegrowTime, 1));
+    return true;
+}
+
+// ---- the back key: the host's exit pop-up over a silenced screen, which stays
+
+void Main_Screen::onKeyReleased(KeyCode code, Event*) {
+    if (code != KeyCode::Back) return;
+    mHelper::showExitDialog();
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->stopAllEffects();
+    audio->stopBackgroundMusic(false);
+    playEffect(kTapSound);
+}
