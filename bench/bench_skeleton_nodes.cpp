@@ -1,5 +1,5 @@
-// Skeleton nodes as the scenes use them: a node made from the skeleton cache, and a frame of 20
-// skeleton nodes stepped, posed and drawn (queued for the renderer).
+// Skeleton nodes as the scenes use them: the pack's largest skeleton loaded, a node made from
+// the skeleton cache, and a frame of 20 skeleton nodes stepped and posed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/TextureCache.h"
 #include "scene/Scene.h"
 
 using namespace engine;
@@ -54,6 +55,26 @@ struct Pack {
     }
     ~Pack() { std::filesystem::remove_all(dir); }
 };
+
+// The largest skeleton of the asset pack beside the benchmark: the baby, parsed with its atlas
+// and page, as the first scene that shows it does.
+void BM_LoadBabyFromPack(benchmark::State& state) {
+    std::error_code ec;
+    const auto pack = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "assets";
+    if (ec || !std::filesystem::exists(pack / "baby.json")) {
+        state.SkipWithError("no asset pack beside the benchmark");
+        return;
+    }
+    FileUtils::getInstance()->setDefaultResourceRootPath(pack.string());
+    for (auto _ : state) {
+        RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create("baby.json", "baby.atlas", 1);
+        benchmark::DoNotOptimize(renderer->getSkeletonData().get());
+        TextureCache::getInstance()->removeAllTextures();  // each round decodes the page again
+        AutoreleasePool::instance().drain();
+    }
+    Director::reset();
+}
+BENCHMARK(BM_LoadBabyFromPack)->Unit(benchmark::kMillisecond);
 
 void BM_CachedSkeletonNode(benchmark::State& state) {
     Pack pack;
