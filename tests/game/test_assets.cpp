@@ -194,7 +194,8 @@ std::vector<float> decodeMp3(const std::string& path, long& rate) {
 
 // Sounds: each as long as the manifest says; the looping ones join end to start as smoothly as
 // any two samples inside them; the others start and end at silence, also as the game's mixer
-// (SDL_mixer, which drops the last 1024 frames of an MP3 it loads) decodes them.
+// decodes them. They are made at the mixer's own rate: SDL drops the last 1024 frames of a sound
+// it has to resample, so a sound at another rate would lose its tail.
 TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
@@ -229,7 +230,7 @@ TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
         ASSERT_TRUE(chunk) << Mix_GetError();
         const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
         const size_t frames = chunk->alen / sizeof(int16_t) / size_t(channels);
-        EXPECT_NEAR(frames * 1000.0 / mixerRate, row.width, 1024 * 1000.0 / mixerRate + 2);
+        EXPECT_NEAR(frames * 1000.0 / mixerRate, row.width, 2);
         if (!loops) {
             EXPECT_LT(std::abs(pcm[(frames - 1) * size_t(channels)]) / 32768.0, 0.03);
         }

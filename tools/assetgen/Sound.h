@@ -9,7 +9,7 @@
 
 namespace assetgen {
 
-constexpr int kSampleRate = 22050;
+constexpr int kSampleRate = 44100;
 
 // The samples (-1..1, kSampleRate a second) of a sound or music row. Looping rows join end to
 // start without a step; music lasts a whole number of passes through its notes. False, with
