@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures_skeleton/SkeletonTestSupport.h"
+#include "fixtures_skeleton/rig.h"
 #include "platform/FileUtils.h"
 #include "skeleton/Atlas.h"
 
@@ -10,41 +11,8 @@ using namespace engine::skeleton;
 using skeleton_test::FakeTextures;
 using skeleton_test::LogCapture;
 
-// The older layout: leading blank line, xy/size/orig/offset, rotate as a flag.
-const char* kOldAtlas = R"(
-body.png
-size: 200,100
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-head
-  rotate: false
-  xy: 10, 20
-  size: 40, 30
-  orig: 50, 36
-  offset: 4, 2
-  index: -1
-arm
-  rotate: true
-  xy: 100, 0
-  size: 20, 60
-  orig: 20, 60
-  offset: 0, 0
-  index: -1
-
-extra.png
-size: 64,64
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-star
-  rotate: false
-  xy: 0, 0
-  size: 64, 64
-  orig: 64, 64
-  offset: 0, 0
-  index: -1
-)";
+// The older layout (leading blank line, xy/size/orig/offset, rotate as a flag): the rig's atlas.
+const char* const kOldAtlas = skeleton_test::kRigAtlas;
 
 // The newer layout: bounds, offsets and rotation in degrees.
 const char* kNewAtlas = "body.png\r\n"

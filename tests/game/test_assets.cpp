@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "BabyRig.h"
+#include "BabySlots.h"
 #include "EngineFixture.h"
 #include "PackOptions.h"
 #include "SceneRegistry.h"
@@ -272,23 +273,7 @@ TEST_F(AssetPack, TheBabyHasEverySlotAndAnimationTheGameNames) {
     RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create(BabyRig::kSkeletonFile, BabyRig::kAtlasFile, 1);
     const auto data = renderer->getSkeletonData();
     ASSERT_TRUE(data);
-    std::vector<std::string> slots(std::begin(BabyRig::kPropSlots), std::end(BabyRig::kPropSlots));
-    auto family = [&](const char* format, int n) {
-        for (int i = 1; i <= n; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, format, i);
-            slots.push_back(name);
-        }
-    };
-    family("Cap_Thumb_%d", 8);
-    family("Goggle_Thumb_%d", 8);
-    family("Pecifier_%d", 5);
-    family("U_wear_%d", 10);
-    family("Dress_%d", 10);
-    family("Dress_%d_l_arm", 10);
-    family("Dress_%d_r_arm", 10);
-    family("c_%d", 4);
-    slots.push_back("Hair_band");
+    const std::vector<std::string> slots = babySlotNames();
     for (const std::string& name : slots) {
         SCOPED_TRACE(name);
         const int slot = data->findSlot(name);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "BabyRig.h"
+#include "BabySlots.h"
 #include "EngineFixture.h"
 #include "base/Random.h"
 #include "mHelper.h"
@@ -13,32 +14,9 @@ using namespace engine;
 
 namespace {
 
-// Every slot name of the baby's families and props, and a few clips to play.
-std::vector<std::string> babySlots() {
-    std::vector<std::string> slots;
-    auto family = [&](const char* format, int n) {
-        for (int i = 1; i <= n; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, format, i);
-            slots.push_back(name);
-        }
-    };
-    family("Cap_Thumb_%d", 8);
-    family("Goggle_Thumb_%d", 8);
-    family("Pecifier_%d", 5);
-    family("U_wear_%d", 10);
-    family("Dress_%d", 10);
-    family("Dress_%d_l_arm", 10);
-    family("Dress_%d_r_arm", 10);
-    family("c_%d", 4);
-    slots.push_back("Hair_band");
-    for (const char* prop : BabyRig::kPropSlots) slots.push_back(prop);
-    return slots;
-}
-
 std::string babyJson() {
     std::string json = R"({"bones":[{"name":"root"}],"slots":[)";
-    const auto slots = babySlots();
+    const auto slots = babySlotNames();
     for (size_t i = 0; i < slots.size(); ++i) json += (i ? "," : "") + ("{\"name\":\"" + slots[i] + "\",\"bone\":\"root\"}");
     json += R"(],"animations":{)";
     const char* clips[] = {"Idle_EB", "Idle", "Random", "No"};
