@@ -99,6 +99,8 @@ bool Session::start(std::string& error) {
     files->setSearchPaths({});
     UserDefault::getInstance()->reload();  // the store of this session's writable directory
     AppDelegate::resetScreenGlobals();
+    // Skeletons parsed by an earlier session may come from another asset folder.
+    skeleRendererCache.clear();
 
     Director::reset();
     app_ = std::make_unique<AppDelegate>();
