@@ -23,11 +23,8 @@ using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kMusic = "bg_dark cartoon.mp3";
-constexpr float kMusicVolume = 0.02f;
 
 constexpr float kSunTurn = 15;  // seconds per full turn
-constexpr uint8_t kNightFilterOpacity = 80;
 
 // The thumbnails pop in one after another, each with a short click, then breathe for ever.
 constexpr float kFirstPopDelay = 0.22f;
@@ -63,7 +60,7 @@ constexpr int kThumbnailTestOrder[Main_Level::kThumbnailCount] = {0, 1, 2, 3, 5,
 }  // namespace
 
 void Main_Level::buildScene() {
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     buildRoom();
     buildThumbnails();
     zones = BabyStage::addZones(this, 0);
@@ -93,11 +90,8 @@ void Main_Level::buildRoom() {
     fishTank->addAnimation(0, "Run", true);
     mHelper::printAllAnimation(fishTank);
 
-    NodeRows::addRows(this, {
-        {&Main_Level::nightFilter, {"Night_Filter.png", centre, Scale::wideFit()}},
-        {&Main_Level::homeButton, {"Main_Home.png", {70 - ip, 700}}},
-    });
-    nightFilter->setOpacity(kNightFilterOpacity);
+    nightFilter = Rooms::addNurseryNightFilter(this);
+    NodeRows::addRows(this, {{&Main_Level::homeButton, {"Main_Home.png", {70 - ip, 700}}}});
 }
 
 void Main_Level::buildThumbnails() {

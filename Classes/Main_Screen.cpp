@@ -17,14 +17,11 @@ using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kMusic = "bg_dark cartoon.mp3";
-constexpr float kMusicVolume = 0.02f;
 constexpr const char* kTitleSound = "Title.mp3";
 constexpr const char* kTapSound = SceneExit::kTapCue;
 constexpr const char* kBurst = SceneExit::kBurst;
 constexpr const char* kZone = "Face_Tuch.png";
 
-constexpr uint8_t kNightFilterOpacity = 80;
 constexpr float kSmallZoneScale = 0.5f;
 
 // The title pops in with an overshoot, rests, and wobbles its skew for as long as it lives.
@@ -69,7 +66,7 @@ constexpr float kBabyShift = 210;
 // ---- set-up
 
 void Main_Screen::buildScene() {
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     buildRoom();
     buildTitle();
     buildButtonsAndZones();
@@ -87,8 +84,7 @@ void Main_Screen::buildRoom() {
     Rooms::addNurseryToys(this, ip, Rooms::kTeddyOnTheFloor);
     NodeRows::addRows(this, {{&Main_Screen::fishTankZone, {kZone, {200 - ip, 545}, Scale::by(kSmallZoneScale)}}});
     buildFishTank();
-    NodeRows::addRows(this, {{&Main_Screen::nightFilter, {"Night_Filter.png", centre, Scale::wideFit()}}});
-    nightFilter->setOpacity(kNightFilterOpacity);
+    nightFilter = Rooms::addNurseryNightFilter(this);
 }
 
 void Main_Screen::buildFishTank() {
@@ -157,7 +153,7 @@ bool Main_Screen::switchMusicOff() {
 bool Main_Screen::switchMusicOn() {
     if (!patterns::hits(musicOffIcon, touchPoint) || !patterns::isIdle(musicOnIcon)) return false;
     patterns::burstAt(this, kBurst, musicOffIcon->getPosition());
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     patterns::startCooldown(musicOnIcon, kButtonCooldown);
     playEffect(kTapSound);
     showMusicIcon(musicOnIcon, musicOffIcon);

@@ -1,6 +1,7 @@
 #include "Rooms.h"
 
 #include "NodeRows.h"
+#include "core/Director.h"
 
 using namespace engine;
 
@@ -8,7 +9,14 @@ namespace Rooms {
 
 namespace {
 constexpr float kTeddyX = 1094.37f;
+constexpr uint8_t kNightFilterOpacity = 80;
 }  // namespace
+
+Sprite* addNurseryNightFilter(Node* parent) {
+    const Size win = Director::getInstance()->getWinSize();
+    return NodeRows::addSprite(parent, {"Night_Filter.png", {win.width / 2, win.height / 2}, NodeRows::Scale::wideFit(),
+                                        0, {.opacity = kNightFilterOpacity}});
+}
 
 void addNurseryFurniture(Node* parent, float shift) {
     NodeRows::addDecorations(parent, {

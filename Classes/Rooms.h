@@ -7,12 +7,20 @@
 //   NodeRows::addDecorations(this, {{"carpet.png", {512, 180}}});
 //   Rooms::addNurseryToys(this, 0, Rooms::kTeddyOnTheFloor);
 #include "scene/Node.h"
+#include "scene/Sprite.h"
 
 namespace Rooms {
+
+// The nursery's music and its volume.
+inline constexpr const char* kNurseryMusic = "bg_dark cartoon.mp3";
+inline constexpr float kNurseryMusicVolume = 0.02f;
 
 // Where the teddy bear sits: on the floor (title, kitchen) or a little lower (the hub).
 inline constexpr float kTeddyOnTheFloor = 330;
 inline constexpr float kTeddyInTheHub = 300;
+
+// The dim evening light laid over the whole nursery (the menus' rooms).
+engine::Sprite* addNurseryNightFilter(engine::Node* parent);
 
 // The wall frame and the table, `shift` units left of their places (scenes that move their
 // left-hand nodes on wide screens pass `iphonePos`).

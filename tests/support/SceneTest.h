@@ -85,6 +85,15 @@ protected:
         return target ? dragOn(node, probe::screenCentre(target), seconds) : std::vector<std::string>{};
     }
 
+    // A key release and what it caused.
+    std::vector<std::string> key(int code) {
+        const size_t from = mark();
+        session->key(code);
+        return since(from);
+    }
+    // Any key but the back key does nothing.
+    void expectOtherKeysIgnored() { EXPECT_EQ(key(42), std::vector<std::string>{"key 42"}); }
+
     // One node as the driver's dump writes it.
     static std::string dump(const engine::Node* node) {
         engine::JsonWriter out;
