@@ -19,6 +19,7 @@ struct Menu {
 };
 // The title has one more zone, over its fish tank, before the baby's.
 const Menu kMenus[] = {{"Main_Screen", 1, 7, 5}, {"Main_Level", 0, 5, 7}};
+void PrintTo(const Menu& menu, std::ostream* out) { *out << menu.scene; }
 
 enum Zone { kFace, kLeftLeg, kRightLeg, kLeftHand, kRightHand };
 
