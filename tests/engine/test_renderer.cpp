@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "RenderTestSupport.h"
+#include "core/Screenshot.h"
 #include "platform/FileUtils.h"
 #include "render/GLRenderer.h"
-#include "render/Screenshot.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
