@@ -31,7 +31,8 @@ Director* Director::getInstance() {
 }
 
 void Director::reset() {
-    if (Director* d = gDirector) {
+    Director* d = gDirector;
+    if (d) {
         // Scenes die while the stage that manages their actions and listeners still exists.
         if (d->running_) d->running_->onExit();
         if (d->next_) { d->next_->release(); d->next_ = nullptr; }
@@ -48,7 +49,6 @@ void Director::reset() {
     stage.eventDispatcher().removeAllEventListeners();
     stage.scheduler().unscheduleAll();
     stage.actionManager().removeAllActions();
-    Director* d = gDirector;
     gDirector = nullptr;
     delete d;
     Stage::reset();

@@ -3,7 +3,7 @@
 // deliver queued input, run the scheduler (actions first, then schedules), visit and render the
 // running scene, drain the autorelease pool. The scheduler, the action manager, the event
 // dispatcher, the view and the renderer live on the stage (scene/Stage.h), where nodes find
-// them; the director's getters and setters for them are the same objects.
+// them; the director's getters and setters reach the same objects.
 #include <cstdint>
 #include <map>
 #include <memory>
