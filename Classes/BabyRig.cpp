@@ -57,11 +57,11 @@ void resetOutfit(engine::SkeletonAnimation* baby, std::optional<int> dress, bool
 
 void resetOutfitKeepingFirstDress(engine::SkeletonAnimation* baby) { resetOutfit(baby, std::nullopt, false, 2); }
 
-void hideProps(engine::SkeletonAnimation* baby, std::initializer_list<const char*> props) {
+void hideProps(engine::SkeletonAnimation* baby, std::span<const char* const> props) {
     for (const char* prop : props) mHelper::hideSlot(baby, prop);
 }
 
-void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::initializer_list<const char*> kept) {
+void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::span<const char* const> kept) {
     for (const char* prop : kPropSlots)
         if (std::none_of(kept.begin(), kept.end(), [prop](const char* k) { return std::string_view(k) == prop; }))
             mHelper::hideSlot(baby, prop);

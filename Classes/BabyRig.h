@@ -3,6 +3,7 @@
 // and hiding slots, with the two animation routines several scenes share.
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "scene/SkeletonAnimation.h"
@@ -27,8 +28,14 @@ void resetOutfit(engine::SkeletonAnimation* baby, std::optional<int> dress, bool
 // The kitchen's variant: no dress, and dress 1 with its sleeves keep the skeleton's own look.
 void resetOutfitKeepingFirstDress(engine::SkeletonAnimation* baby);
 
-void hideProps(engine::SkeletonAnimation* baby, std::initializer_list<const char*> props);
-void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::initializer_list<const char*> kept);
+void hideProps(engine::SkeletonAnimation* baby, std::span<const char* const> props);
+void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::span<const char* const> kept);
+inline void hideProps(engine::SkeletonAnimation* baby, std::initializer_list<const char*> props) {
+    hideProps(baby, std::span<const char* const>(props.begin(), props.size()));
+}
+inline void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::initializer_list<const char*> kept) {
+    hideAllPropsExcept(baby, std::span<const char* const>(kept.begin(), kept.size()));
+}
 
 // Cuts whatever plays, plays `animation` once, then loops "Idle_EB".
 void playReaction(engine::SkeletonAnimation* baby, const char* animation);

@@ -1,8 +1,11 @@
 #include "Main_Screen.h"
 
 #include "AppDelegate.h"
-#include "BabyRig.h"
 #include "Main_Level.h"
+#include "NodeRows.h"
+#include "Rooms.h"
+#include "SceneExit.h"
+#include "ScenePatterns.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
@@ -10,18 +13,15 @@
 
 using namespace engine;
 using namespace engine::act;
-using patterns::Scale;
+using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kMusic = "bg_dark cartoon.mp3";
-constexpr float kMusicVolume = 0.02f;
 constexpr const char* kTitleSound = "Title.mp3";
-constexpr const char* kTapSound = "fill_color.mp3";
-constexpr const char* kBurst = "Blast_Creck.plist";
+constexpr const char* kTapSound = SceneExit::kTapCue;
+constexpr const char* kBurst = SceneExit::kBurst;
 constexpr const char* kZone = "Face_Tuch.png";
 
-constexpr uint8_t kNightFilterOpacity = 80;
 constexpr float kSmallZoneScale = 0.5f;
 
 // The title pops in with an overshoot, rests, and wobbles its skew for as long as it lives.
@@ -51,19 +51,22 @@ const Vec2 kMusicIconParking{135.99f, 2312.35f};
 // How long a toggle of the music switch, or a tap on the more button, keeps it from reacting.
 constexpr float kButtonCooldown = 2.33f;
 
-constexpr float kHubFade = 0.8f;
+// The play button: the music stops (effects play on), the cue, and the hub behind a 0.8 s fade.
+constexpr SceneExit::Steps kOpenHub{.burst = SceneExit::kBurst, .stopMusic = true, .cue = SceneExit::kTapCue,
+                                    .pulse = true, .fade = 0.8f};
 
 constexpr const char* kFishTankChain[] = {"Idle", "Tap", "Run", "Tap", "Run", "Tap", "Run"};
 
-constexpr const char* kBabyIdle = "Idle_EB";
 constexpr int kBabyDress = 7;
+// The baby and its zones stand this far right of where the hub has them.
+constexpr float kBabyShift = 210;
 
 }  // namespace
 
 // ---- set-up
 
 void Main_Screen::buildScene() {
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     buildRoom();
     buildTitle();
     buildButtonsAndZones();
@@ -75,22 +78,13 @@ void Main_Screen::buildRoom() {
     const Vec2 centre(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
-    patterns::addRows(this, {
-        {&Main_Screen::background, {"Main_Bg1.png", centre, Scale::wideFit()}},
-        {&Main_Screen::wallFrame, {"Frem.png", {330 - ip, 680}}},
-        {&Main_Screen::table, {"Table.png", {140 - ip, 390}}},
-        {&Main_Screen::toy7, {"Toy_7.png", {220 - ip, 320}}},
-        {&Main_Screen::toy8, {"Toy_8.png", {280 - ip, 440}}},
-        {&Main_Screen::train, {"Main_Train.png", {140 - ip, 430}}},
-        {&Main_Screen::teddyBear, {"Main_Teddy_bear.png", {1094.37f, 330}}},
-        {&Main_Screen::toy3_3, {"Toy_3_3.png", {250 - ip, 170}}},
-        {&Main_Screen::toy3_2, {"Toy_3_2.png", {165 - ip, 190}}},
-        {&Main_Screen::toy3_1, {"Toy_3_1.png", {120 - ip, 175}}},
-        {&Main_Screen::fishTankZone, {kZone, {200 - ip, 545}, Scale::by(kSmallZoneScale)}},
-    });
+    NodeRows::addRows(this, {{&Main_Screen::background, {"Main_Bg1.png", centre, Scale::wideFit()}}});
+    Rooms::addNurseryFurniture(this, ip);
+    // The teddy bear sits beyond the right edge; it shows only on a squeezed layer.
+    Rooms::addNurseryToys(this, ip, Rooms::kTeddyOnTheFloor);
+    NodeRows::addRows(this, {{&Main_Screen::fishTankZone, {kZone, {200 - ip, 545}, Scale::by(kSmallZoneScale)}}});
     buildFishTank();
-    patterns::addRows(this, {{&Main_Screen::nightFilter, {"Night_Filter.png", centre, Scale::wideFit()}}});
-    nightFilter->setOpacity(kNightFilterOpacity);
+    nightFilter = Rooms::addNurseryNightFilter(this);
 }
 
 void Main_Screen::buildFishTank() {
@@ -106,7 +100,7 @@ void Main_Screen::buildFishTank() {
 void Main_Screen::buildTitle() {
     const Size win = Director::getInstance()->getWinSize();
     // The title grows from nothing to the scale full-screen art has.
-    title = patterns::addSprite(this, {"Ios_Title.png", {win.width / 2 - 200, win.height / 2 + 180}, Scale::fit()});
+    title = NodeRows::addSprite(this, {"Ios_Title.png", {win.width / 2 - 200, win.height / 2 + 180}, Scale::fit()});
     const XY fullSize{title->getScaleX(), title->getScaleY()};
     title->setScale(0);
     playEffect(kTitleSound);
@@ -118,41 +112,29 @@ void Main_Screen::buildTitle() {
 }
 
 void Main_Screen::buildButtonsAndZones() {
-    const Scale small = Scale::by(kSmallZoneScale);
-    patterns::addRows(this, {
+    NodeRows::addRows(this, {
         {&Main_Screen::moreButton, {"More.png", {475.99f, 312.35f}}},
         {&Main_Screen::playButton, {"Play.png", {305.99f, 312.35f}}},
         {&Main_Screen::musicOffIcon, {"Main_Music_off.png", kMusicIconParking}},
         {&Main_Screen::musicOnIcon, {"Main_Music_on.png", kMusicSwitchSpot}},
-        {&Main_Screen::faceZone, {kZone, {719.83f, 496.39f}}},
-        {&Main_Screen::leftLegZone, {kZone, {630, 169.99f}, small}},
-        {&Main_Screen::rightLegZone, {kZone, {830, 169.99f}, small}},
-        {&Main_Screen::touchZone, {kZone, {572.31f, 282.85f}, small}},
-        {&Main_Screen::rightHandZone, {kZone, {876.47f, 290.34f}, small}},
     });
+    zones = BabyStage::addZones(this, kBabyShift);
     musicOffIcon->setVisible(false);
     playButton->runAction(forever(seq(scaleTo(kBreathTime, {1, kBreathSquashY}), scaleTo(kBreathTime, {1, 1}))));
 }
 
 void Main_Screen::buildBaby() {
     const Size win = Director::getInstance()->getWinSize();
-    baby = BabyRig::create();
-    baby->setPosition(win.width / 2 + 210, -1);
-    baby->setScale(1);
-    addChild(baby);
-    mHelper::printAllAnimation(baby);
-    baby->addAnimation(0, kBabyIdle, true);
-    BabyRig::resetOutfit(baby, kBabyDress, true);
-    BabyRig::hideAllPropsExcept(baby, {"1_1", "Toy_Thumb_handle", "u_wear"});
-    baby->addAnimation(0, kBabyIdle, true);
+    baby = BabyStage::place(this, {.position = {win.width / 2 + kBabyShift, -1},
+                                   .outfit = BabyStage::Outfit::dress(kBabyDress, true),
+                                   .props = BabyStage::Props::allExcept({"1_1", "Toy_Thumb_handle", "u_wear"}),
+                                   .idleLoops = 2});
 }
 
 // ---- touches
 
-patterns::BabyZones Main_Screen::babyZones() const { return {faceZone, leftLegZone, rightLegZone, rightHandZone}; }
-
 void Main_Screen::onTouchEnded(Touch*, Event*) {
-    if (patterns::reactToBabyZones(babyZones(), touchPoint, baby)) return;
+    if (BabyStage::reactToZones(zones, touchPoint, baby)) return;
     if (switchMusicOff() || switchMusicOn() || openHub() || openMoreApps()) return;
     jumpTitle();
 }
@@ -171,7 +153,7 @@ bool Main_Screen::switchMusicOff() {
 bool Main_Screen::switchMusicOn() {
     if (!patterns::hits(musicOffIcon, touchPoint) || !patterns::isIdle(musicOnIcon)) return false;
     patterns::burstAt(this, kBurst, musicOffIcon->getPosition());
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     patterns::startCooldown(musicOnIcon, kButtonCooldown);
     playEffect(kTapSound);
     showMusicIcon(musicOnIcon, musicOffIcon);
@@ -188,11 +170,7 @@ void Main_Screen::showMusicIcon(Sprite* shown, Sprite* parked) {
 // No idle test: the fade that follows takes no touches.
 bool Main_Screen::openHub() {
     if (!patterns::hits(playButton, touchPoint)) return false;
-    AudioEngine::getInstance()->stopBackgroundMusic(false);
-    playEffect(kTapSound);
-    patterns::burstAt(this, kBurst, playButton->getPosition());
-    patterns::pressPulse(playButton);
-    changeScene(Main_Level::createScene(), kHubFade);
+    SceneExit::pressAndLeave(this, playButton, &Main_Level::createScene, kOpenHub);
     return true;
 }
 

@@ -3,8 +3,8 @@
 // title popping in and wobbling, a play button, a more-apps button and a music switch. Taps on
 // the baby's face, legs and right hand make it react; the play button opens the activity hub;
 // the back key asks the host for its exit pop-up and the screen stays.
+#include "BabyStage.h"
 #include "SceneFrame.h"
-#include "ScenePatterns.h"
 #include "scene/SkeletonAnimation.h"
 #include "scene/Sprite.h"
 
@@ -24,7 +24,6 @@ private:
     void buildButtonsAndZones();
     void buildBaby();
 
-    patterns::BabyZones babyZones() const;
     // The touch rules after the baby's zones, each true when it acted.
     bool switchMusicOff();
     bool switchMusicOn();
@@ -34,17 +33,8 @@ private:
     // Puts `shown` where the music switch stands, visible, and parks `parked` above the screen.
     void showMusicIcon(engine::Sprite* shown, engine::Sprite* parked);
 
-    // ---- the room, back to front
+    // ---- the room, back to front (its furniture and toys are decorations)
     engine::Sprite* background = nullptr;
-    engine::Sprite* wallFrame = nullptr;
-    engine::Sprite* table = nullptr;
-    engine::Sprite* toy7 = nullptr;
-    engine::Sprite* toy8 = nullptr;
-    engine::Sprite* train = nullptr;
-    engine::Sprite* teddyBear = nullptr;  // beyond the right edge; shows only on a squeezed layer
-    engine::Sprite* toy3_3 = nullptr;
-    engine::Sprite* toy3_2 = nullptr;
-    engine::Sprite* toy3_1 = nullptr;
     engine::Sprite* fishTankZone = nullptr;  // placed over the fish tank; no tap reaches it
     engine::SkeletonAnimation* fishTank = nullptr;
     engine::Sprite* nightFilter = nullptr;
@@ -57,10 +47,6 @@ private:
     engine::Sprite* musicOnIcon = nullptr;
 
     // ---- the baby and its touch zones
-    engine::Sprite* faceZone = nullptr;
-    engine::Sprite* leftLegZone = nullptr;
-    engine::Sprite* rightLegZone = nullptr;
-    engine::Sprite* touchZone = nullptr;  // placed like the others, but no tap reaches it
-    engine::Sprite* rightHandZone = nullptr;
+    BabyStage::Zones zones;
     engine::SkeletonAnimation* baby = nullptr;
 };

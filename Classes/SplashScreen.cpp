@@ -1,6 +1,7 @@
 #include "SplashScreen.h"
 
 #include "Main_Screen.h"
+#include "NodeRows.h"
 #include "ScenePatterns.h"
 #include "action/Builders.h"
 #include "core/Director.h"
@@ -22,8 +23,8 @@ void SplashScreen::buildScene() {
 
     const Size win = Director::getInstance()->getWinSize();
     const Vec2 centre(win.width / 2, win.height / 2);
-    background = patterns::addSprite(this, {"Splash_Bg.png", centre});
-    ornament = patterns::addSprite(this, {"Flyer.png", centre});
+    background = NodeRows::addSprite(this, {"Splash_Bg.png", centre});
+    ornament = NodeRows::addSprite(this, {"Flyer.png", centre});
     ornament->runAction(forever(rotateBy(kOrnamentTurn, 360)));
 
     logo = mHelper::createAnimation("Quillby_games.json", "Quillby_games.atlas", 1);

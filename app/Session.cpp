@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "AppDelegate.h"
+#include "BirthdayScreen.h"
 #include "Dump.h"
 #include "SceneRegistry.h"
+#include "Sleeping_view.h"
 #include "mHelper.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudioBackend.h"
@@ -42,6 +44,17 @@ const char* phaseName(InputEvent::Kind phase) {
         case InputEvent::Kind::TouchEnded: return "ended";
         default: return "cancelled";
     }
+}
+
+// The game's process-wide state as at load, so that every session starts as a new process would
+// (tests run many sessions in one process). Skeletons parsed by an earlier session may also come
+// from another asset folder.
+void resetGameGlobals() {
+    AppDelegate::resetScreenGlobals();
+    skeleRendererCache.clear();
+    CakeOpen = false;
+    ToppingNo1 = ToppingNo2 = ToppingNo3 = 0;
+    Dream_counter = 0;
 }
 
 }  // namespace
@@ -98,7 +111,7 @@ bool Session::start(std::string& error) {
     files->setWritablePath(writable_);
     files->setSearchPaths({});
     UserDefault::getInstance()->reload();  // the store of this session's writable directory
-    AppDelegate::resetScreenGlobals();
+    resetGameGlobals();
 
     Director::reset();
     app_ = std::make_unique<AppDelegate>();

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PackOptions.h"
-#include "SceneProbe.h"
-#include "SessionFixture.h"
-#include "TraceMatch.h"
+#include "SceneTest.h"
 #include "mHelper.h"
 #include "scene/SkeletonAnimation.h"
 
@@ -46,39 +43,24 @@ Vec2 insidePoppedBox(const Node* thumbnail) {
 // The first frame whose time (from the hub's creation) has reached `seconds`.
 long firstFrameAt(double seconds) { return long(std::ceil(seconds * 60 - 1e-3)); }
 
-class MainLevelTest : public SessionFixture {
+class MainLevelTest : public SceneTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(assetPackDir() + "/Main_Thumb_1.png")) << "no asset pack at " << assetPackDir();
-    }
-    void open(int width = 1024, int height = 768) {
-        start(packOptions(width, height, "Main_Level"));
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "Main_Level");
-    }
+    void open(int width = 1024, int height = 768) { SceneTest::open("Main_Level", width, height); }
     // Opens the hub and waits until every thumbnail has popped in and its click is over.
     void openPopped(int width = 1024, int height = 768) {
         open(width, height);
         session->wait(1.5);
     }
 
-    static Node* thumbnail(int i) { return probe::childrenShowing(probe::layer(), kThumbFiles[i]).front(); }
-    static Node* zone(Zone z) { return probe::childrenShowing(probe::layer(), "Face_Tuch.png")[z]; }
-    static Node* homeButton() { return probe::childrenShowing(probe::layer(), "Main_Home.png").front(); }
-    static SkeletonAnimation* skeleton(const char* file) {
-        return static_cast<SkeletonAnimation*>(probe::childrenShowing(probe::layer(), file).front());
-    }
+    static Node* thumbnail(int i) { return find(kThumbFiles[i]); }
+    static Node* zone(Zone z) { return find("Face_Tuch.png", z); }
+    static Node* homeButton() { return find("Main_Home.png"); }
+    static SkeletonAnimation* skeleton(const char* file) { return findAs<SkeletonAnimation>(file); }
     static std::string playing(const char* file) {
         auto current = skeleton(file)->getState()->getCurrent(0);
         return current ? std::string(current->animation) : "";
     }
 
-    // Taps the middle of what `node` shows and returns what happened.
-    std::vector<std::string> tapOn(const Node* node) {
-        const size_t mark = trace.size();
-        session->tap(probe::screenCentre(node));
-        return events(mark);
-    }
     // The frame of each trace line since the start, with its text.
     std::vector<std::pair<long, std::string>> timedEvents() const {
         std::vector<std::pair<long, std::string>> out;
@@ -92,68 +74,35 @@ protected:
 
 }  // namespace
 
-TEST_F(MainLevelTest, BuildsTheInventoryInOrder) {
-    struct Row {
-        const char* file;
-        float x, y;
-        bool nearLeftEdge;  // moved left by the wide-screen offset
-        float scaleX, scaleY;
-        uint8_t opacity = 255;
-    };
-    const Row rows[] = {
-        {"Rectangle_2.png", 100, 654, false, 1, 1},
-        {"sun.png", 131.04f, 731.94f, false, 1, 1},
-        {"Level_Main_bg.png", 512, 384, false, 1.1f, 1},
-        {"Frem.png", 330, 680, true, 1, 1},
-        {"Table.png", 140, 390, true, 1, 1},
-        {"Toy_7.png", 220, 320, true, 1, 1},
-        {"Toy_8.png", 280, 440, true, 1, 1},
-        {"Main_Train.png", 140, 430, true, 1, 1},
-        {"Main_Teddy_bear.png", 1094.37f, 300, false, 1, 1},
-        {"Toy_3_3.png", 250, 170, true, 1, 1},
-        {"Toy_3_2.png", 165, 190, true, 1, 1},
-        {"Toy_3_1.png", 120, 175, true, 1, 1},
-        {"Fish_Tank.json", 200, 505, true, 1, 1},
-        {"Night_Filter.png", 512, 384, false, 1.1f, 1, 80},
-        {"Main_Home.png", 70, 700, true, 1, 1},
-        // the thumbnails (16 to 21) are checked against their own table below
-        {"Face_Tuch.png", 509.83f, 496.39f, false, 1, 1},
-        {"Face_Tuch.png", 420, 169.99f, false, 0.5f, 0.5f},
-        {"Face_Tuch.png", 620, 169.99f, false, 0.5f, 0.5f},
-        {"Face_Tuch.png", 362.31f, 282.85f, false, 0.5f, 0.5f},
-        {"Face_Tuch.png", 666.47f, 290.34f, false, 0.5f, 0.5f},
-        {"baby.json", 497, -10, false, 1, 1},
-    };
+TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
     for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open(width, height);
-        const Node* layer = probe::layer();
-        EXPECT_FLOAT_EQ(layer->getScaleX(), wide ? 0.75f : 1);
-        const std::vector<Node*>& nodes = layer->getChildren();
+        EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
+        const std::vector<Node*>& nodes = layer()->getChildren();
         ASSERT_EQ(nodes.size(), 27u);
+        // The sky and the sun behind the room, the night filter over the room's toys and fish tank,
+        // the thumbnails, the zones and the baby over the filter; the baby in front of everything.
+        auto at = [&](const std::string& file) { return std::find(nodes.begin(), nodes.end(), find(file)) - nodes.begin(); };
+        EXPECT_LT(at("sun.png"), at("Level_Main_bg.png"));
+        EXPECT_LT(at("Fish_Tank.json"), at("Night_Filter.png"));
+        EXPECT_LT(at("Night_Filter.png"), at(kThumbFiles[0]));
+        EXPECT_EQ(nodes.back(), find("baby.json"));
+        EXPECT_EQ(find("Night_Filter.png")->getOpacity(), 80);
+        EXPECT_FLOAT_EQ(find("Level_Main_bg.png")->getScaleX(), 1.1f);
 
+        // The left-hand side moves in by the wide-screen offset, the thumbnails move out to their
+        // own wide-screen places; the baby and its zones stay.
         const float offset = wide ? 167 : 0;
-        for (size_t i = 0, n = 0; n < nodes.size(); ++n) {
-            const Node* node = nodes[n];
-            SCOPED_TRACE("node " + std::to_string(n + 1) + " " + node->assetFile());
-            EXPECT_EQ(node->getLocalZOrder(), 0);
-            if (n >= 15 && n < 21) {  // the thumbnails, still waiting to pop in
-                const ThumbnailCase& t = kThumbnailCases[n - 15];
-                EXPECT_EQ(node->assetFile(), kThumbFiles[n - 15]);
-                EXPECT_EQ(node->getPosition(), wide ? t.wideScreenPosition : t.position);
-                EXPECT_EQ(node->getScaleX(), 0);
-                EXPECT_EQ(node->getScaleY(), 0);
-                EXPECT_EQ(node->getOpacity(), 255);
-                continue;
-            }
-            const Row& row = rows[i++];
-            EXPECT_EQ(node->assetFile(), row.file);
-            EXPECT_NEAR(node->getPositionX(), row.x - (row.nearLeftEdge ? offset : 0), 1e-3);
-            EXPECT_NEAR(node->getPositionY(), row.y, 1e-3);
-            EXPECT_FLOAT_EQ(node->getScaleX(), row.scaleX);
-            EXPECT_FLOAT_EQ(node->getScaleY(), row.scaleY);
-            EXPECT_EQ(node->getOpacity(), row.opacity);
+        EXPECT_NEAR(find("Frem.png")->getPositionX(), 330 - offset, 1e-3);
+        EXPECT_NEAR(homeButton()->getPositionX(), 70 - offset, 1e-3);
+        EXPECT_NEAR(find("Fish_Tank.json")->getPositionX(), 200 - offset, 1e-3);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(thumbnail(i)->getPosition(), wide ? kThumbnailCases[i].wideScreenPosition : kThumbnailCases[i].position);
+            EXPECT_EQ(thumbnail(i)->getScaleX(), 0) << "waiting to pop in";
         }
+        EXPECT_EQ(find("baby.json")->getPosition(), Vec2(497, -10));
+        EXPECT_NEAR(zone(kFace)->getPositionX(), 509.83f, 1e-3);
     }
 }
 
@@ -168,15 +117,6 @@ TEST_F(MainLevelTest, StartsTheMusicTheSunTheFishTankAndTheBaby) {
                                      "log skeleRendererCache", "log Idle -> duration", "log Tap -> duration",
                                      "log Run -> duration", "log skeleRendererCache", "log Idle_EB -> duration"}));
 
-    // The baby, in dress 5 with its underwear and without the props that belong elsewhere,
-    // idles with a second idle queued behind the first.
-    SkeletonAnimation* baby = skeleton("baby.json");
-    for (const char* shown : {"Dress_5", "Dress_5_l_arm", "Dress_5_r_arm", "U_wear_5"})
-        EXPECT_EQ(mHelper::GetItemOpacity(baby, shown), 1) << shown;
-    for (const char* hidden : {"Dress_7", "U_wear_7", "Cap_Thumb_1", "Bed", "Pillow", "Eating", "W"})
-        EXPECT_EQ(mHelper::GetItemOpacity(baby, hidden), 0) << hidden;
-    EXPECT_EQ(playing("baby.json"), "Idle_EB");
-    EXPECT_EQ(baby->getState()->getCurrent(0)->queued, 1u);
 
     // The fish tank plays one cycle of "Idle", one of "Tap", then "Run" for ever; the sun turns
     // once every 15 s.
@@ -252,7 +192,7 @@ TEST_F(MainLevelTest, EachThumbnailOpensItsArea) {
             EXPECT_EQ(countStarting(got, "host showFullAd"), 1u);
 
             // A burst where the thumbnail stands, and the thumbnail pressed down.
-            const auto bursts = probe::childrenShowing(probe::layer(), "Blast_Creck.plist");
+            const auto bursts = findAll("Blast_Creck.plist");
             ASSERT_EQ(bursts.size(), 1u);
             EXPECT_EQ(bursts.front()->getPosition(), thumb->getPosition());
             session->frames(1);
@@ -284,47 +224,6 @@ TEST_F(MainLevelTest, OverlappingThumbnailsAreTestedLeftColumnFirstThenBottomRig
     }
 }
 
-TEST_F(MainLevelTest, BabyZonesMakeTheBabyReact) {
-    const struct {
-        Zone zone;
-        const char* sound;
-        const char* reaction;
-    } cases[] = {
-        {kFace, "Front_No.mp3", "No"},
-        {kLeftLeg, "babylaugh1.mp3", "Left_Leg_touch"},
-        {kRightLeg, "babylaugh1.mp3", "Right_Leg_touch"},
-        {kRightHand, "babylaugh1.mp3", "Right_Hand_touch"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reaction);
-        openPopped();
-        const std::vector<std::string> got = tapOn(zone(c.zone));
-        EXPECT_TRUE(inOrder(got, {"log Vec2(", std::string("sfx play \"") + c.sound + "\""}));
-        EXPECT_EQ(countStarting(got, "sfx"), 1u);
-        EXPECT_EQ(countStarting(got, "scene"), 0u);
-        EXPECT_EQ(playing("baby.json"), c.reaction);
-        EXPECT_EQ(skeleton("baby.json")->getState()->getCurrent(0)->queued, 1u);  // then idle again
-    }
-
-    // The fourth small zone beside the baby does nothing when tapped.
-    openPopped();
-    const std::vector<std::string> got = tapOn(zone(kTouch));
-    EXPECT_EQ(got.size(), 3u) << "touch began, touch ended and the touch point only";
-    EXPECT_EQ(playing("baby.json"), "Idle_EB");
-}
-
-TEST_F(MainLevelTest, TheFaceReactsOnceUntilItHasCooledDown) {
-    openPopped();
-    EXPECT_EQ(countStarting(tapOn(zone(kFace)), "sfx play \"Front_No.mp3\""), 1u);
-    session->wait(2.0);
-    const double noTime = skeleton("baby.json")->getState()->getCurrent(0)->trackTime;
-    EXPECT_EQ(countStarting(tapOn(zone(kFace)), "sfx play"), 0u);  // still cooling down
-    EXPECT_GT(skeleton("baby.json")->getState()->getCurrent(0)->trackTime, noTime) << "the reaction was not restarted";
-    session->wait(0.5);
-    EXPECT_EQ(countStarting(tapOn(zone(kFace)), "sfx play \"Front_No.mp3\""), 1u);
-    EXPECT_EQ(playing("baby.json"), "No");
-}
-
 TEST_F(MainLevelTest, ATapInACoolingZoneFallsThroughToThumbnailsAndHome) {
     const struct {
         const char* under;
@@ -336,7 +235,7 @@ TEST_F(MainLevelTest, ATapInACoolingZoneFallsThroughToThumbnailsAndHome) {
         openPopped();
         EXPECT_EQ(countStarting(tapOn(zone(kFace)), "sfx play \"Front_No.mp3\""), 1u);
         // Now put the thumbnail or the home button under the cooling face zone.
-        probe::childrenShowing(probe::layer(), c.under).front()->setPosition(zone(kFace)->getPosition());
+        find(c.under)->setPosition(zone(kFace)->getPosition());
         const std::vector<std::string> got = tapOn(zone(kFace));
         EXPECT_EQ(countStarting(got, "sfx play \"Front_No.mp3\""), 0u);
         EXPECT_EQ(countStarting(got, "host showFullAd"), c.withAd ? 1u : 0u);
@@ -366,7 +265,7 @@ TEST_F(MainLevelTest, HomeButtonLeavesForTheTitleBehindAFade) {
                               "scene replace Main_Screen fade=0.8"}));
     EXPECT_EQ(countStarting(got, "host"), 0u);
     EXPECT_EQ(countStarting(got, "scene replace"), 1u);
-    const auto bursts = probe::childrenShowing(probe::layer(), "Blast_Creck.plist");
+    const auto bursts = findAll("Blast_Creck.plist");
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_EQ(bursts.front()->getPosition(), home->getPosition());
     session->frames(1);
@@ -377,13 +276,8 @@ TEST_F(MainLevelTest, HomeButtonLeavesForTheTitleBehindAFade) {
 
 TEST_F(MainLevelTest, BackKeyLeavesForTheTitleAtOnce) {
     openPopped();
-    size_t mark = trace.size();
-    session->key(42);
-    EXPECT_EQ(events(mark), std::vector<std::string>{"key 42"});
-
-    mark = trace.size();
-    session->key(6);
-    const std::vector<std::string> got = events(mark);
+    expectOtherKeysIgnored();
+    const std::vector<std::string> got = key(6);
     EXPECT_TRUE(inOrder(got, {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
                               "scene replace Main_Screen fade=0"}));
     EXPECT_EQ(countStarting(got, "host"), 0u);

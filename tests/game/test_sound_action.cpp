@@ -77,7 +77,11 @@ TEST_F(SoundActionTest, RemovingTheNodeOrItsActionsLetsTheSoundPlayOn) {
     node->removeFromParent();
     other->stopAllActions();
     step(180);
-    for (const auto& l : soundLines(trace)) EXPECT_EQ(l.find("sfx stop"), std::string::npos) << l;
+    // Both effects started, and neither was ever cut.
+    EXPECT_EQ(soundLines(trace), (std::vector<std::string>{
+        "0.017 sfx play \"a.mp3\" loop=false pitch=1 pan=0 gain=1 id=1",
+        "0.017 sfx play \"b.mp3\" loop=false pitch=1 pan=0 gain=1 id=2",
+    }));
 }
 
 TEST_F(SoundActionTest, CloneAndReverseKeepFileAndDuration) {

@@ -1,0 +1,9 @@
+#pragma once
+// Stand-in until this scene is built (see StandInScenes.h).
+#include "StandInScenes.h"
+
+class Magic_View_2 : public StandInScene<Magic_View_2> {
+public:
+    static constexpr const char* kClassName = "Magic_View_2";
+    static constexpr const char* kBackTo = "DrawPage";
+};

@@ -1,0 +1,3 @@
+#include "Sleeping_view.h"
+
+int Dream_counter = 0;

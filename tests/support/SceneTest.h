@@ -1,0 +1,109 @@
+#pragma once
+// The scene-test fixture: a scene opened headless by name on the generated asset pack, nodes
+// found by the picture they show, taps and drags at their boxes on screen, and the trace read
+// from a mark.
+//
+//   class BathTest : public SceneTest {};
+//   TEST_F(BathTest, TheBubbleToyStartsTheGame) {
+//       open("Bathview");
+//       const auto events = tapNode("Bubble_Toy.png");
+//       EXPECT_TRUE(inOrder(events, {"sfx play \"tap_button.mp3\""}));
+//       EXPECT_EQ(find("Bubble_Toy.png")->getOpacity(), 150);
+//   }
+//
+// Every session starts from a clean process state (skeleton cache, screen globals, store, sound
+// ids), so a test needs no set-up of its own for them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Dump.h"
+#include "PackOptions.h"
+#include "SceneProbe.h"
+#include "SessionFixture.h"
+#include "TraceMatch.h"
+#include "base/JsonWriter.h"
+
+class SceneTest : public SessionFixture {
+protected:
+    // Starts the game with `scene` in place of the splash on a `width` x `height` screen and
+    // lets one frame pass, so that it is the running scene.
+    void open(const std::string& scene, int width = 1024, int height = 768) {
+        ASSERT_TRUE(std::filesystem::exists(assetPackDir() + "/.assetgen")) << "no asset pack at " << assetPackDir();
+        start(packOptions(width, height, scene.c_str()));
+        session->frames(1);
+        ASSERT_EQ(probe::runningSceneName(), scene);
+    }
+
+    // The running scene's layer (during a transition, the incoming scene's).
+    static engine::Node* layer() { return probe::layer(); }
+
+    // Every node under the layer showing `file` (visible or not): parents before their children,
+    // children in drawing order.
+    static std::vector<engine::Node*> findAll(const std::string& file) {
+        std::vector<engine::Node*> out;
+        if (engine::Node* root = layer()) collect(root, file, out);
+        return out;
+    }
+    // The `k`-th of them (from 0); the test fails when there is none.
+    static engine::Node* find(const std::string& file, size_t k = 0) {
+        const std::vector<engine::Node*> all = findAll(file);
+        EXPECT_LT(k, all.size()) << "no node " << k << " showing " << file;
+        return k < all.size() ? all[k] : nullptr;
+    }
+    template <class T>
+    static T* findAs(const std::string& file, size_t k = 0) {
+        return static_cast<T*>(find(file, k));
+    }
+
+    // ---- the trace
+    size_t mark() const { return trace.size(); }
+    // Trace lines since `mark`, without their time stamps.
+    std::vector<std::string> since(size_t from) const { return events(from); }
+
+    // ---- input at what is drawn; each returns the trace lines it caused
+    std::vector<std::string> tapAt(engine::Vec2 point) {
+        const size_t from = mark();
+        session->tap(point);
+        return since(from);
+    }
+    std::vector<std::string> tapOn(const engine::Node* node) {
+        return node ? tapAt(probe::screenCentre(node)) : std::vector<std::string>{};
+    }
+    std::vector<std::string> tapNode(const std::string& file, size_t k = 0) { return tapOn(find(file, k)); }
+    // Down at the node's centre, one move a frame to `to` (design units on screen) for
+    // `seconds`, up there.
+    std::vector<std::string> dragOn(const engine::Node* node, engine::Vec2 to, double seconds = 0.5) {
+        const size_t from = mark();
+        if (node) session->drag(probe::screenCentre(node), to, seconds);
+        return since(from);
+    }
+    // Drags `node` onto the centre of `target`.
+    std::vector<std::string> dragOnto(const engine::Node* node, const engine::Node* target, double seconds = 0.5) {
+        return target ? dragOn(node, probe::screenCentre(target), seconds) : std::vector<std::string>{};
+    }
+
+    // A key release and what it caused.
+    std::vector<std::string> key(int code) {
+        const size_t from = mark();
+        session->key(code);
+        return since(from);
+    }
+    // Any key but the back key does nothing.
+    void expectOtherKeysIgnored() { EXPECT_EQ(key(42), std::vector<std::string>{"key 42"}); }
+
+    // One node as the driver's dump writes it.
+    static std::string dump(const engine::Node* node) {
+        engine::JsonWriter out;
+        dumpNode(*node, out);
+        return out.str();
+    }
+
+private:
+    static void collect(engine::Node* node, const std::string& file, std::vector<engine::Node*>& out) {
+        if (node->assetFile() == file) out.push_back(node);
+        for (engine::Node* child : node->getChildren()) collect(child, file, out);
+    }
+};
