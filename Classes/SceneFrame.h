@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/Math.h"
-#include "core/EventDispatcher.h"
-#include "core/Touch.h"
+#include "platform/Touch.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 using SceneFactory = engine::Scene* (*)();

@@ -16,6 +16,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "core/Screenshot.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/HostBridge.h"
@@ -24,7 +25,6 @@
 #include "platform/UserDefault.h"
 #include "render/HeadlessContext.h"
 #include "render/Renderer.h"
-#include "render/Screenshot.h"
 #include "render/TextureCache.h"
 
 using namespace engine;

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "audio/MixerAudioBackend.h"
 #include "audio/RecordingAudioBackend.h"
 #include "core/Director.h"
 #include "platform/GLView.h"
 #include "platform/Log.h"
-#include "platform/SdlWindow.h"
 #include "render/GLRenderer.h"
 #include "render/Renderer.h"
+#include "sdl/MixerAudioBackend.h"
+#include "sdl/SdlWindow.h"
 
 using namespace engine;
 

@@ -7,10 +7,10 @@
 
 #include "action/ActionManager.h"
 #include "action/Builders.h"
+#include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
 #include "base/FrameClock.h"
 #include "core/Director.h"
-#include "core/Scheduler.h"
 #include "scene/Node.h"
 
 using namespace engine;

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
 #include "base/FrameClock.h"
 #include "core/Director.h"
-#include "core/Scheduler.h"
 #include "mHelper.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"

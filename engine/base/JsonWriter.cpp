@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Trace.h"
+#include "base/NumberFormat.h"
 
 namespace engine {
 
@@ -32,7 +32,7 @@ JsonWriter& JsonWriter::key(std::string_view k) {
 
 JsonWriter& JsonWriter::value(double v) {
     separate();
-    out_ += std::isfinite(v) ? trace::num(v) : "null";  // JSON has no infinities
+    out_ += std::isfinite(v) ? formatNumber(v) : "null";  // JSON has no infinities
     return *this;
 }
 

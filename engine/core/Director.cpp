@@ -3,23 +3,24 @@
 #include <algorithm>
 
 #include "action/ActionManager.h"
+#include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
 #include "base/FrameClock.h"
-#include "core/EventDispatcher.h"
-#include "core/Scheduler.h"
 #include "platform/GLView.h"
 #include "platform/Trace.h"
 #include "render/Renderer.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
-#include "scene/Transition.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
 namespace {
 Director* gDirector = nullptr;
 
+// A scene change is named by the scene it leads to (a transition's incoming scene).
 std::string sceneName(Scene* s) {
-    if (auto* t = dynamic_cast<TransitionScene*>(s)) s = t->getInScene();
+    s = s->destination();
     return s && !s->getName().empty() ? s->getName() : "Scene";
 }
 }  // namespace
@@ -30,54 +31,54 @@ Director* Director::getInstance() {
 }
 
 void Director::reset() {
-    if (!gDirector) return;
     Director* d = gDirector;
-    // Scenes die while the director that manages their actions and listeners still exists.
-    if (d->running_) d->running_->onExit();
-    if (d->next_) { d->next_->release(); d->next_ = nullptr; }
-    d->releaseLeaving();
-    for (Scene* s : d->stack_) {
-        s->cleanup();
-        s->release();
+    if (d) {
+        // Scenes die while the stage that manages their actions and listeners still exists.
+        if (d->running_) d->running_->onExit();
+        if (d->next_) { d->next_->release(); d->next_ = nullptr; }
+        d->releaseLeaving();
+        for (Scene* s : d->stack_) {
+            s->cleanup();
+            s->release();
+        }
+        d->stack_.clear();
+        d->running_ = nullptr;
+        AutoreleasePool::instance().drain();
     }
-    d->stack_.clear();
-    d->running_ = nullptr;
-    AutoreleasePool::instance().drain();
-    d->dispatcher_->removeAllEventListeners();
-    d->scheduler_->unscheduleAll();
-    d->actionManager_->removeAllActions();
+    Stage& stage = Stage::get();
+    stage.eventDispatcher().removeAllEventListeners();
+    stage.scheduler().unscheduleAll();
+    stage.actionManager().removeAllActions();
     gDirector = nullptr;
     delete d;
+    Stage::reset();
     FrameClock::reset();
 }
 
-Director::Director()
-    : actionManager_(std::make_unique<ActionManager>()),
-      scheduler_(std::make_unique<Scheduler>(actionManager_.get())),
-      dispatcher_(std::make_unique<EventDispatcher>()),
-      renderer_(std::make_unique<NullRenderer>()) {}
+Director::Director() = default;
 
 Director::~Director() = default;
 
-void Director::setOpenGLView(std::unique_ptr<GLView> view) { view_ = std::move(view); }
+Scheduler* Director::getScheduler() const { return &Stage::get().scheduler(); }
+ActionManager* Director::getActionManager() const { return &Stage::get().actionManager(); }
+EventDispatcher* Director::getEventDispatcher() const { return &Stage::get().eventDispatcher(); }
 
-void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
-    renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
-}
+void Director::setOpenGLView(std::unique_ptr<GLView> view) { Stage::get().setView(std::move(view)); }
+GLView* Director::getOpenGLView() const { return Stage::get().view(); }
 
-Size Director::getWinSize() const {
-    if (!view_) return Size(1024, 768);
-    return view_->hasDesignResolution() ? view_->getDesignResolutionSize() : view_->getFrameSize();
-}
+void Director::setRenderer(std::unique_ptr<Renderer> renderer) { Stage::get().setRenderer(std::move(renderer)); }
+Renderer* Director::getRenderer() const { return &Stage::get().renderer(); }
+
+Size Director::getWinSize() const { return Stage::get().designSize(); }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
-    if (!view_) return viewPoint;
-    return view_->viewToDesign(viewPoint);
+    const GLView* view = getOpenGLView();
+    return view ? view->viewToDesign(viewPoint) : viewPoint;
 }
 
 Vec2 Director::convertToUI(Vec2 glPoint) const {
-    if (!view_) return glPoint;
-    return view_->designToView(glPoint);
+    const GLView* view = getOpenGLView();
+    return view ? view->designToView(glPoint) : glPoint;
 }
 
 // ---- scene stack
@@ -94,10 +95,7 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    if (auto* t = dynamic_cast<TransitionScene*>(scene))
-        trace::emit("scene replace " + sceneName(scene) + " fade=" + trace::num(t->getDuration()));
-    else
-        trace::emit("scene replace " + sceneName(scene) + " fade=0");
+    trace::emit("scene replace " + sceneName(scene) + " fade=" + trace::num(scene->getTransitionDuration()));
     // The replaced scene stays alive (it may be the one running) until the switch is made.
     leaving_.push_back(stack_.back());
     scene->retain();
@@ -135,10 +133,12 @@ void Director::setNextScene() {
         next->release();
         return;
     }
-    const bool toTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
-    // A transition takes the running scene over and ends it itself.
+    // A transition takes the running scene over and ends it itself; when it is over, its
+    // incoming scene takes its place.
+    const bool takenOver =
+        next->takeOver(old, [this, next](Scene* incoming) { finishTransition(next, incoming); });
     // A scene left on the stack (under a pushed one) keeps its actions for when it returns.
-    if (old && !toTransition) {
+    if (old && !takenOver) {
         old->onExit();
         if (std::find(stack_.begin(), stack_.end(), old) == stack_.end()) old->cleanup();
     }
@@ -154,7 +154,7 @@ void Director::releaseLeaving() {
     for (Scene* s : leaving) s->release();
 }
 
-void Director::finishTransition(TransitionScene* transition, Scene* incoming) {
+void Director::finishTransition(Scene* transition, Scene* incoming) {
     if (stack_.empty() || stack_.back() != transition) return;
     incoming->retain();
     stack_.back() = incoming;
@@ -166,14 +166,16 @@ void Director::finishTransition(TransitionScene* transition, Scene* incoming) {
 
 // ---- frame loop
 
-void Director::setTouchEnabled(bool on) { dispatcher_->setTouchEnabled(on); }
+void Director::setTouchEnabled(bool on) { getEventDispatcher()->setTouchEnabled(on); }
 
 void Director::dispatchQueuedInput() {
-    if (!view_) return;
-    for (const InputEvent& e : view_->takeQueuedInput()) {
-        Scene* target = running_ ? running_->inputScene() : nullptr;
+    GLView* view = getOpenGLView();
+    if (!view) return;
+    EventDispatcher& dispatcher = *getEventDispatcher();
+    for (const InputEvent& e : view->takeQueuedInput()) {
+        Scene* target = running_ ? running_->destination() : nullptr;
         if (e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::KeyReleased) {
-            dispatcher_->dispatchKey(e.key, e.kind == InputEvent::Kind::KeyReleased, target);
+            dispatcher.dispatchKey(e.key, e.kind == InputEvent::Kind::KeyReleased, target);
             continue;
         }
         const Vec2 location = convertToGL(e.viewPoint);
@@ -190,7 +192,7 @@ void Director::dispatchQueuedInput() {
                                                                      : Phase::Cancelled;
         RefPtr<Touch> keep = touch;
         if (phase == Phase::Ended || phase == Phase::Cancelled) touches_.erase(e.touchId);
-        dispatcher_->dispatchTouch(phase, keep.get(), target);
+        dispatcher.dispatchTouch(phase, keep.get(), target);
     }
 }
 
@@ -200,13 +202,27 @@ void Director::drawFrame(float dt) {
     ++totalFrames_;
     if (next_) setNextScene();
     dispatchQueuedInput();
-    scheduler_->update(dt);
+    Stage& stage = Stage::get();
+    stage.scheduler().update(dt);
     if (running_) {
-        renderer_->beginFrame();
-        running_->visit(*renderer_, AffineTransform::identity());
-        renderer_->endFrame();
+        stage.tellRendererDesignSize();
+        Renderer& renderer = stage.renderer();
+        renderer.beginFrame();
+        running_->visit(renderer, AffineTransform::identity());
+        renderer.endFrame();
     }
     AutoreleasePool::instance().drain();
+}
+
+bool Director::captureScreen(Image& out) {
+    Stage& stage = Stage::get();
+    stage.tellRendererDesignSize();
+    Scene* shown = running_;
+    return stage.renderer().captureScreen(
+        [shown](Renderer& renderer) {
+            if (shown) shown->visit(renderer, AffineTransform::identity());
+        },
+        out);
 }
 
 void Director::stopAnimation() {

@@ -1,8 +1,9 @@
 #pragma once
-// The director: owns the frame loop, the scene stack, the scheduler, the action manager and the
-// event dispatcher. A frame is: take over a pending scene, deliver queued input, run the
-// scheduler (actions first, then schedules), visit and render the running scene, drain the
-// autorelease pool.
+// The director: owns the frame loop and the scene stack. A frame is: take over a pending scene,
+// deliver queued input, run the scheduler (actions first, then schedules), visit and render the
+// running scene, drain the autorelease pool. The scheduler, the action manager, the event
+// dispatcher, the view and the renderer live on the stage (scene/Stage.h), where nodes find
+// them; the director's getters and setters reach the same objects.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,17 +13,17 @@
 #include "base/Color.h"
 #include "base/Math.h"
 #include "base/Ref.h"
-#include "core/Touch.h"
+#include "platform/Touch.h"
 
 namespace engine {
 
 class ActionManager;
 class EventDispatcher;
 class GLView;
+struct Image;
 class Renderer;
 class Scene;
 class Scheduler;
-class TransitionScene;
 
 class Director {
 public:
@@ -30,15 +31,15 @@ public:
     // Tears down every scene and manager and starts afresh (tests and the driver use it).
     static void reset();
 
-    Scheduler* getScheduler() const { return scheduler_.get(); }
-    ActionManager* getActionManager() const { return actionManager_.get(); }
-    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const;
 
-    // The director owns the view and the renderer.
+    // The view and the renderer (held on the stage); a null renderer sets the null renderer.
     void setOpenGLView(std::unique_ptr<GLView> view);
-    GLView* getOpenGLView() const { return view_.get(); }
+    GLView* getOpenGLView() const;
     void setRenderer(std::unique_ptr<Renderer> renderer);
-    Renderer* getRenderer() const { return renderer_.get(); }
+    Renderer* getRenderer() const;
 
     // The design size once a design resolution is set; the view's frame size before.
     Size getWinSize() const;
@@ -61,9 +62,6 @@ public:
     Scene* getRunningScene() const { return running_; }
     size_t getSceneCount() const { return stack_.size(); }
 
-    // Called by a transition when it is over: its incoming scene, already entered, takes over.
-    void finishTransition(TransitionScene* transition, Scene* incoming);
-
     // ---- frame loop
     // One frame of dt seconds (the animation interval when <= 0).
     void drawFrame(float dt = 0);
@@ -75,19 +73,20 @@ public:
     // Touch input on or off (off for the whole of a transition).
     void setTouchEnabled(bool on);
 
+    // Draws the running scene onto the screen, at the frame's pixel size, and reads it back
+    // (rows from the top). Draws only: no time passes and no frame is counted. False without
+    // pixels (the null renderer) or when the screen cannot be read back.
+    bool captureScreen(Image& out);
+
 private:
     Director();
     ~Director();
     void setNext(Scene* scene);
     void setNextScene();
     void releaseLeaving();
+    // A transition that ended: its incoming scene, already entered, takes its place.
+    void finishTransition(Scene* transition, Scene* incoming);
     void dispatchQueuedInput();
-
-    std::unique_ptr<ActionManager> actionManager_;
-    std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<EventDispatcher> dispatcher_;
-    std::unique_ptr<GLView> view_;
-    std::unique_ptr<Renderer> renderer_;
 
     std::vector<Scene*> stack_;  // retained
     Scene* running_ = nullptr;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Math.h"
-#include "core/Touch.h"
+#include "platform/Touch.h"
 
 namespace engine {
 

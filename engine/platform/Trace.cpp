@@ -47,17 +47,6 @@ void emit(std::string_view text) {
     state().sink(line);
 }
 
-std::string num(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s(buf);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? std::string("0") : s;
-}
-
 std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/NumberFormat.h"
+
 namespace engine::trace {
 
 using Sink = std::function<void(const std::string& line)>;
@@ -19,8 +21,8 @@ uint64_t frames();
 // Writes "<time> <text>". Safe to call from any thread.
 void emit(std::string_view text);
 
-// A number with at most four decimals and no trailing zeros: 1.0 -> "1", 0.020 -> "0.02".
-std::string num(double v);
+// A number as the trace writes it (see formatNumber): 1.0 -> "1", 0.020 -> "0.02".
+inline std::string num(double v) { return formatNumber(v); }
 inline std::string boolean(bool b) { return b ? "true" : "false"; }
 // A file name or text in double quotes, with quotes, backslashes and line breaks escaped.
 std::string quoted(std::string_view s);

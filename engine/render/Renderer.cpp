@@ -4,9 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/Director.h"
 #include "platform/Log.h"
-#include "scene/Node.h"
 
 namespace engine {
 
@@ -59,10 +57,6 @@ void Renderer::Queue::clear() {
 Renderer::Renderer() : white_(Texture2D::createWithImage(whitePixel(), "(white)")) {}
 
 Renderer::~Renderer() = default;
-
-Projection Renderer::screenProjection() const {
-    return Projection::ortho(Director::getInstance()->getWinSize());
-}
 
 // ---- the frame
 
@@ -345,7 +339,7 @@ bool Renderer::readTexture(Texture2D&, Image& out) {
     return false;
 }
 
-bool Renderer::captureScreen(Node* root, Image& out) {
+bool Renderer::captureScreen(const std::function<void(Renderer&)>& draw, Image& out) {
     out = Image();
     if (!hasPixels()) return false;
     closeOpenTargets();
@@ -353,7 +347,7 @@ bool Renderer::captureScreen(Node* root, Image& out) {
     const bool wasLive = screenLive_;
     screenLive_ = true;
     queueClear(Color4F{0, 0, 0, 0});
-    if (root) root->visit(*this, AffineTransform::identity());
+    if (draw) draw(*this);
     closeOpenTargets();
     render();
     screenLive_ = wasLive;

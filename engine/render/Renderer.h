@@ -40,8 +40,6 @@
 
 namespace engine {
 
-class Node;
-
 // A vertex as the GPU gets it: position in the target's design space, premultiplied colour,
 // texture coordinate.
 struct Vertex {
@@ -142,8 +140,12 @@ public:
     // rectangles); nullopt while it is unclipped.
     std::optional<Rect> getClipRect() const;
     size_t getClipDepth() const { return targets_.back().clips.size(); }
-    // Design space onto the whole screen (exact fit of the director's window size).
-    Projection screenProjection() const;
+    // The design size the screen shows: design space from (0, 0) to it covers the whole screen
+    // (exact fit). Whoever runs the frame loop tells it before drawing the screen.
+    void setDesignSize(Size size) { designSize_ = size; }
+    Size getDesignSize() const { return designSize_; }
+    // Design space onto the whole screen.
+    Projection screenProjection() const { return Projection::ortho(designSize_); }
 
     // ---- execution
     // Executes everything queued so far, now. Called from inside a custom command it does
@@ -160,9 +162,10 @@ public:
     // The whole content of a texture (a render target's included), rows from the top. Does
     // not execute the queue.
     virtual bool readTexture(Texture2D& texture, Image& out);
-    // Executes the queue, draws `root` onto the screen and reads the screen back (frame
-    // pixels, rows from the top). False without pixels.
-    bool captureScreen(Node* root, Image& out);
+    // Executes the queue, clears the screen, lets `draw` queue what the screen shows (with
+    // the screen live, as in a frame), executes that and reads the screen back (frame pixels,
+    // rows from the top). False without pixels, and then `draw` is not called.
+    bool captureScreen(const std::function<void(Renderer&)>& draw, Image& out);
 
 protected:
     struct Command {
@@ -241,6 +244,7 @@ private:
     std::vector<QueuedTarget> targets_{QueuedTarget{TargetKind::Screen, {}}};  // as the queue is built
     std::vector<BoundTarget> bound_{BoundTarget{}};         // as the queue runs
     RefPtr<Texture2D> white_;
+    Size designSize_;
     bool screenLive_ = false;
     bool drawsScreenEveryFrame_ = false;
     bool executing_ = false;

@@ -1,10 +1,10 @@
 #include "scene/Button.h"
 
 #include "base/JsonWriter.h"
-#include "core/Director.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 
 namespace engine::ui {
 
@@ -40,7 +40,7 @@ Button::Button() : listener_(EventListenerTouchOneByOne::create()) {
     listener_->onTouchEnded = [this](Touch* t, Event*) { onFinished(t, TouchInterceptor::Phase::Ended); };
     listener_->onTouchCancelled = [this](Touch* t, Event*) { onFinished(t, TouchInterceptor::Phase::Cancelled); };
     // The node removes its listeners when it dies.
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,

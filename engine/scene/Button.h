@@ -31,10 +31,10 @@
 
 #include "base/Math.h"
 #include "base/Ref.h"
-#include "core/EventDispatcher.h"
-#include "core/Touch.h"
+#include "platform/Touch.h"
 #include "render/BlendFunc.h"
 #include "render/Texture2D.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 
 namespace engine::ui {

@@ -4,9 +4,9 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
-#include "core/Scheduler.h"
+#include "action/Scheduler.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
@@ -15,8 +15,9 @@ uint64_t nextArrival() {
     static uint64_t counter = 0;
     return ++counter;
 }
-ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
-Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
+ActionManager& actions() { return Stage::get().actionManager(); }
+Scheduler& scheduler() { return Stage::get().scheduler(); }
+EventDispatcher& listeners() { return Stage::get().eventDispatcher(); }
 const std::string kUpdateKey = "__update";
 }  // namespace
 
@@ -31,10 +32,9 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    Director* d = Director::getInstance();
-    d->getActionManager()->removeAllActionsFromTarget(this);
-    d->getScheduler()->unscheduleAllForTarget(this);
-    d->getEventDispatcher()->removeEventListenersForTarget(this);
+    actions().removeAllActionsFromTarget(this);
+    scheduler().unscheduleAllForTarget(this);
+    listeners().removeEventListenersForTarget(this);
 }
 
 // ---- transform
@@ -218,7 +218,7 @@ void Node::onEnter() {
     running_ = true;
     scheduler().resumeTarget(this);
     actions().resumeTarget(this);
-    Director::getInstance()->getEventDispatcher()->resumeEventListenersForTarget(this);
+    listeners().resumeEventListenersForTarget(this);
     // Children may be added or removed by a child's onEnter: walk a retained copy.
     std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& c : kids)
@@ -229,7 +229,7 @@ void Node::onExit() {
     running_ = false;
     scheduler().pauseTarget(this);
     actions().pauseTarget(this);
-    Director::getInstance()->getEventDispatcher()->pauseEventListenersForTarget(this);
+    listeners().pauseEventListenersForTarget(this);
     std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& c : kids)
         if (c->parent_ == this && c->running_) c->onExit();

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
 namespace {
-Renderer& renderer() { return *Director::getInstance()->getRenderer(); }
+Renderer& renderer() { return Stage::get().renderer(); }
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
@@ -42,7 +42,7 @@ RenderTarget RenderTexture::target(const Renderer& r) const {
         t.viewport = Viewport{0, 0, w, h};
         return t;
     }
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     Size frame = r.getFramePixels();
     if (frame.width <= 0 || frame.height <= 0) frame = win;
     const Rect fullRect = viewportSet_ ? fullRect_ : Rect(Vec2::zero(), win);

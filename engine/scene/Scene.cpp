@@ -1,7 +1,7 @@
 #include "scene/Scene.h"
 
-#include "core/Director.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ namespace {
 void fillWindow(Node& node) {
     node.setIgnoreAnchorPointForPosition(true);
     node.setAnchorPoint(Vec2(0.5f, 0.5f));
-    node.setContentSize(Director::getInstance()->getWinSize());
+    node.setContentSize(Stage::get().designSize());
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // A scene is the root of what the director shows; its name is the scene class the game gave it
 // (the trace and the dump use it). A layer fills the window, sits at the origin and scales about
 // its centre.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,17 @@ class Scene : public Node {
 public:
     static Scene* create();
     const char* typeName() const override { return "Scene"; }
-    // The scenes whose nodes hear input while this one runs: itself; a transition names the
-    // scene it leads to.
-    virtual Scene* inputScene() { return this; }
+    // The scene this one leads to: itself; a transition names its incoming scene. Its nodes
+    // hear the input while this one runs, and a scene change is named after it.
+    virtual Scene* destination() { return this; }
+    // How long the change to this scene takes: 0; a transition's duration.
+    virtual float getTransitionDuration() const { return 0; }
+    // The director hands over from `outgoing` (the scene that ran until now, or null) to this
+    // one, before this one enters. Returns whether this scene ends `outgoing` itself (a
+    // transition does, as it fades it out, and then calls `finished` with the scene that takes
+    // its place); a plain scene returns false and the director ends `outgoing`.
+    using TakeOverFinished = std::function<void(Scene* incoming)>;
+    virtual bool takeOver(Scene* /*outgoing*/, TakeOverFinished /*finished*/) { return false; }
 
 protected:
     Scene();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Director.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 
 namespace engine::ui {
 
@@ -80,7 +80,7 @@ ScrollView::ScrollView() : container_(Container::create()), listener_(EventListe
     listener_->onTouchMoved = [this](Touch* touch, Event*) { dragTo(touch); };
     listener_->onTouchEnded = [this](Touch* touch, Event*) { endDrag(touch); };
     listener_->onTouchCancelled = [this](Touch* touch, Event*) { endDrag(touch); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
     layoutContainer();
 }
 

@@ -39,8 +39,8 @@
 
 #include "base/Math.h"
 #include "base/Ref.h"
-#include "core/EventDispatcher.h"
 #include "scene/Button.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 
 namespace engine::ui {

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "action/Action.h"
-#include "core/Director.h"
 #include "render/Renderer.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
@@ -17,12 +18,18 @@ TransitionScene::~TransitionScene() {
     if (out_) out_->release();
 }
 
+bool TransitionScene::takeOver(Scene* outgoing, TakeOverFinished finished) {
+    if (outgoing == this) outgoing = nullptr;
+    if (outgoing) outgoing->retain();
+    if (out_) out_->release();
+    out_ = outgoing;
+    whenFinished_ = std::move(finished);
+    return true;
+}
+
 void TransitionScene::onEnter() {
     Scene::onEnter();
-    Director* d = Director::getInstance();
-    d->setTouchEnabled(false);
-    out_ = d->getRunningScene() != this ? d->getRunningScene() : nullptr;
-    if (out_) out_->retain();
+    Stage::get().eventDispatcher().setTouchEnabled(false);
     if (in_) in_->onEnter();
     schedule(
         [this](float dt) {
@@ -40,7 +47,7 @@ void TransitionScene::finish() {
         out_->onExit();
         out_->cleanup();
     }
-    Director::getInstance()->finishTransition(this, in_);
+    if (whenFinished_) whenFinished_(in_);
 }
 
 void TransitionScene::onExit() {
@@ -48,7 +55,7 @@ void TransitionScene::onExit() {
     if (!finished_) {
         if (out_ && out_->isRunning()) out_->onExit();
         if (in_ && in_->isRunning()) in_->onExit();
-        Director::getInstance()->setTouchEnabled(true);
+        Stage::get().eventDispatcher().setTouchEnabled(true);
     }
     Scene::onExit();
 }

@@ -13,7 +13,10 @@ public:
     Scene* getOutScene() const { return out_; }
     float getDuration() const { return duration_; }
     float getElapsed() const { return float(elapsed_); }
-    Scene* inputScene() override { return in_; }
+    Scene* destination() override { return in_; }
+    float getTransitionDuration() const override { return duration_; }
+    // Keeps `outgoing` running, to show it until the middle, and ends it when it is over.
+    bool takeOver(Scene* outgoing, TakeOverFinished finished) override;
 
     void onEnter() override;
     void onExit() override;
@@ -25,6 +28,7 @@ protected:
 
     Scene* in_ = nullptr;   // retained
     Scene* out_ = nullptr;  // retained; the scene running when the transition started
+    TakeOverFinished whenFinished_;  // tells the director who takes over
     float duration_;
     double elapsed_ = 0;
     bool finished_ = false;

@@ -18,6 +18,7 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
+#include "scene/Node.h"
 
 namespace rendertest {
 
@@ -122,6 +123,11 @@ protected:
         renderer = director->getRenderer();
         if (!renderer->hasPixels()) GTEST_SKIP() << "no OpenGL ES context here";
         trace.clear();
+    }
+    // Draws `root` alone onto the screen and reads the screen back.
+    bool capture(engine::Node* root, engine::Image& out) {
+        return renderer->captureScreen(
+            [root](engine::Renderer& r) { root->visit(r, engine::AffineTransform::identity()); }, out);
     }
 
     engine::Renderer* renderer = nullptr;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "core/EventDispatcher.h"
 #include "platform/GLView.h"
 #include "scene/Button.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "core/EventDispatcher.h"
-#include "core/Scheduler.h"
+#include "action/Scheduler.h"
 #include "platform/GLView.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/Transition.h"
 

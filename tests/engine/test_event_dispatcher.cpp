@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "core/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 using namespace engine;

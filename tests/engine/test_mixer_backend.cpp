@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "audio/AudioEngine.h"
-#include "audio/MixerAudioBackend.h"
+#include "sdl/MixerAudioBackend.h"
 
 using engine::MixerAudioBackend;
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "RenderTestSupport.h"
+#include "core/Screenshot.h"
 #include "platform/FileUtils.h"
 #include "render/GLRenderer.h"
-#include "render/Screenshot.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -308,6 +308,27 @@ TEST_F(RendererTest, AScreenshotIsTheSceneAtTheFramesPixelSizeWithAlpha) {
     EXPECT_TRUE(near(fromBottom(*shot, 101, 96), kClear, 0));      // nothing drawn: transparent
     EXPECT_TRUE(near(fromBottom(*shot, 128, 80), {255, 127, 127, 255}));  // red under the veil
     EXPECT_TRUE(near(fromBottom(*shot, 400, 20), {128, 128, 128, 128}));  // the veil alone
+}
+
+// Start-up sets the design resolution on the view after the view and the renderer exist: the
+// frames and screenshots after that show the new design space over the whole screen.
+TEST_F(RendererTest, TheScreenFollowsADesignResolutionSetAfterTheRenderer) {
+    rendertest::writePng(assets, "red.png", solid(100, 100, kRed));
+    engine::Director* director = engine::Director::getInstance();
+    director->getOpenGLView()->setDesignResolutionSize(512, 384, engine::ResolutionPolicy::ExactFit);
+    engine::Scene* scene = engine::Scene::create();
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(256, 192);  // design [206, 306) x [142, 242): pixels [412, 612) x [284, 484)
+    scene->addChild(s);
+    director->runWithScene(scene);
+    step(1);
+
+    engine::Image shot;
+    ASSERT_TRUE(director->captureScreen(shot));
+    EXPECT_TRUE(near(fromBottom(shot, 512, 384), kRed));
+    EXPECT_TRUE(near(fromBottom(shot, 414, 286), kRed));
+    EXPECT_TRUE(near(fromBottom(shot, 410, 384), kClear, 0));
+    EXPECT_TRUE(near(fromBottom(shot, 614, 384), kClear, 0));
 }
 
 TEST_F(RendererTest, TexturesAndRenderTextureContentOutliveTheirRenderer) {

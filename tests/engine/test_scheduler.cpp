@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "core/Scheduler.h"
+#include "action/Scheduler.h"
 #include "scene/Node.h"
 
 using namespace engine;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "core/EventDispatcher.h"
 #include "platform/GLView.h"
 #include "scene/Button.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/ScrollView.h"
 #include "scene/Sprite.h"
@@ -251,14 +251,14 @@ TEST_F(ScrollViewPixelTest, ContentWhollyOutsideTheViewIsNotDrawn) {
     using rendertest::fromBottom;
     using rendertest::near;
     engine::Image screen;
-    ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+    ASSERT_TRUE(capture(scene.get(), screen));
     EXPECT_TRUE(near(fromBottom(screen, 200, 300), kRed, 0));
     EXPECT_TRUE(near(fromBottom(screen, 200, 360), kRed, 0));
     EXPECT_TRUE(near(fromBottom(screen, 200, 450), rendertest::kClear, 0));
     EXPECT_TRUE(near(fromBottom(screen, 200, 60), rendertest::kClear, 0));
 
     view->setClippingEnabled(false);
-    ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+    ASSERT_TRUE(capture(scene.get(), screen));
     EXPECT_TRUE(near(fromBottom(screen, 200, 450), kRed, 0));
     EXPECT_TRUE(near(fromBottom(screen, 200, 60), kRed, 0));
 }
@@ -287,7 +287,7 @@ TEST_F(ScrollViewPixelTest, AChildStraddlingTheViewEdgeIsCutAtTheEdge) {
         view->addChild(left);
 
         engine::Image screen;
-        ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+        ASSERT_TRUE(capture(scene.get(), screen));
         auto at = [&](int x, int y) { return fromBottom(screen, x * scale, y * scale); };
         auto lastPixelBelow = [&](int x, int y) { return fromBottom(screen, x * scale - 1, y * scale - 1); };
         EXPECT_TRUE(near(lastPixelBelow(200, 400), kRed, 0)) << scale;  // the top row inside
@@ -299,7 +299,7 @@ TEST_F(ScrollViewPixelTest, AChildStraddlingTheViewEdgeIsCutAtTheEdge) {
 
         // Unclipped, the halves outside show.
         view->setClippingEnabled(false);
-        ASSERT_TRUE(renderer->captureScreen(scene.get(), screen));
+        ASSERT_TRUE(capture(scene.get(), screen));
         EXPECT_TRUE(near(at(200, 405), kRed, 0)) << scale;
         EXPECT_TRUE(near(at(95, 200), kRed, 0)) << scale;
     }

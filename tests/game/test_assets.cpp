@@ -25,11 +25,11 @@
 #include "SceneRegistry.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
-#include "audio/MixerAudioBackend.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/ParticleSystem.h"
 #include "scene/SkeletonAnimation.h"
+#include "sdl/MixerAudioBackend.h"
 #include "skeleton/SkeletonData.h"
 
 namespace fs = std::filesystem;

@@ -22,11 +22,11 @@
 #include "core/Director.h"
 #include "mHelper.h"
 #include "platform/GLView.h"
-#include "platform/SdlWindow.h"
 #include "render/Image.h"
 #include "render/Texture2D.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "sdl/SdlWindow.h"
 
 namespace {
 

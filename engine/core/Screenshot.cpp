@@ -1,23 +1,21 @@
-#include "render/Screenshot.h"
+#include "core/Screenshot.h"
 
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
-#include "scene/Scene.h"
 
 namespace engine {
 
 bool saveScreenshot(const std::string& path) {
     Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    if (!renderer || !renderer->hasPixels()) {
+    if (!director->getRenderer()->hasPixels()) {
         log("screenshot \"%s\" failed: no pixels without an OpenGL ES context", path.c_str());
         return false;
     }
     Image image;
-    if (!renderer->captureScreen(director->getRunningScene(), image)) {
+    if (!director->captureScreen(image)) {
         log("screenshot \"%s\" failed: the screen cannot be read back", path.c_str());
         return false;
     }

@@ -1,4 +1,4 @@
-#include "core/Scheduler.h"
+#include "action/Scheduler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "audio/MixerAudioBackend.h"
+#include "sdl/MixerAudioBackend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

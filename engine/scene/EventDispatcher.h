@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "core/Touch.h"
+#include "platform/Touch.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/SdlWindow.h"
+#include "sdl/SdlWindow.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>

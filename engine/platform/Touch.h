@@ -1,4 +1,6 @@
 #pragma once
+// Input as the platform delivers it: touches, the event they arrive in, and key codes. The view
+// queues them and the event dispatcher hands them to listeners.
 #include "base/Math.h"
 #include "base/Ref.h"
 

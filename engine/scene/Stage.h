@@ -1,0 +1,59 @@
+#pragma once
+// The stage: the one place where nodes find what they need of the frame loop, without knowing
+// who runs it. It holds the action manager, the scheduler and the event dispatcher that nodes
+// register with, the view whose design size scenes and layers fill, and the renderer that render
+// textures draw with. The director runs the frame loop over these and sets the view and the
+// renderer through its own calls; the stage knows nothing of the scene stack.
+#include <memory>
+
+#include "base/Math.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scheduler;
+
+class Stage {
+public:
+    // The one stage, made on first use.
+    static Stage& get();
+    // Drops the stage with its managers, view and renderer; the next get() makes a fresh one.
+    static void reset();
+
+    ActionManager& actionManager() const { return *actions_; }
+    Scheduler& scheduler() const { return *scheduler_; }
+    EventDispatcher& eventDispatcher() const { return *dispatcher_; }
+
+    // The view the nodes are shown in; none until one is set.
+    void setView(std::unique_ptr<GLView> view);
+    GLView* view() const { return view_.get(); }
+    // The design size: the view's design resolution once one is set, its frame size before,
+    // 1024 x 768 without a view.
+    Size designSize() const;
+
+    // The renderer; the null renderer until one is set, and when null is set.
+    void setRenderer(std::unique_ptr<Renderer> renderer);
+    Renderer& renderer() const { return *renderer_; }
+    // Tells the renderer the design size the screen shows. Setting the view or the renderer
+    // does it; the view's design resolution can change after that, so whoever draws the screen
+    // calls it first.
+    void tellRendererDesignSize();
+
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+private:
+    Stage();
+    ~Stage();
+
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::unique_ptr<GLView> view_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace engine
