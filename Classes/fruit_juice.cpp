@@ -26,8 +26,6 @@ using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kTapSound = "ObjTap.mp3";
-
 // ---- the baby
 constexpr Vec2 kBabyPosition{500, 90};
 constexpr float kBabyScale = 0.8f;
@@ -90,13 +88,13 @@ ProgressTimer* addRisingBar(Node* parent, const char* file, int z) {
 // The fit scale, times `factor` on both axes.
 void shrinkFit(Node* node, float factor) { node->setScale(node->getScaleX() * factor, node->getScaleY() * factor); }
 
-std::string numbered(const char* format, int n) {
+}  // namespace
+
+std::string fruit_juice::numbered(const char* format, int n) {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
     return name;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------- set-up
 

@@ -13,6 +13,7 @@
 // reaction; fruit_juice_activity.cpp holds the drags, the mixer and the drinking.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "SceneFrame.h"
 #include "base/Color.h"
@@ -90,6 +91,10 @@ protected:
     SceneFactory backKeyTarget() const override;
 
 private:
+    static constexpr const char* kTapSound = "ObjTap.mp3";
+    // A file name from a format with one number ("Pics_%d_2.png").
+    static std::string numbered(const char* format, int n);
+
     // ---- set-up (fruit_juice.cpp)
     void buildKitchen();
     void buildFruitStrip();

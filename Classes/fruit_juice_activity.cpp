@@ -1,7 +1,7 @@
 // The juice bar's activity: pouring the water, emptying the plate, closing the jar, mixing,
 // pouring the juice and the baby drinking, driven by the three touch handlers.
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "DragHome.h"
 #include "Food_Level.h"
@@ -20,13 +20,15 @@ using namespace engine::act;
 
 namespace {
 
-constexpr const char* kTapSound = "ObjTap.mp3";
 constexpr const char* kPutSound = "Put.mp3";
 constexpr const char* kPourSound = "juice_pauring.mp3";
 constexpr const char* kMixerSound = "mixer.mp3";
 constexpr const char* kDrinkSound = "JuiceDrink.mp3";
 constexpr const char* kHappySound = "happay.mp3";
 constexpr const char* kBabbleSound = "babyTlk.mp3";
+// How long each sound may play (its action's duration).
+constexpr double kPourCue = 2, kPourTail = 1;
+constexpr double kSlurp = 1.67, kLastSlurp = 1, kSqueal = 0.55, kBabble = 1.42;
 
 // ---- where the objects live
 constexpr Vec2 kGlassHome{780, 207.5f};
@@ -116,12 +118,6 @@ constexpr float kGlassSettles = 0.1f;
 constexpr float kDrinking = 2.67f;
 constexpr float kFaceBusyWhileDrinking = 5;
 constexpr float kGlassReturns = 0.3f;
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 // Instant steps of a sequence on its own node.
 CallFuncN* opacityNow(uint8_t opacity) {
@@ -226,12 +222,11 @@ void fruit_juice::returnCarried() {
 void fruit_juice::pourWater() {
     dropHint->setVisible(false);
     draggedObject = kNothing;
-    for (Node* node : {static_cast<Node*>(glassBack), static_cast<Node*>(glassFront), static_cast<Node*>(waterInGlass)})
-        node->setPosition(kWaterPourAt);
+    for (Sprite* node : {glassBack, glassFront, waterInGlass}) node->setPosition(kWaterPourAt);
     glassBack->setLocalZOrder(kGlassBackPouring);
     glassFront->setLocalZOrder(kGlassFrontPouring);
 
-    glassFront->runAction(seq(delay(kPourStarts), repeat(SoundAction::create(kPourSound, 2), 2)));
+    glassFront->runAction(seq(delay(kPourStarts), repeat(SoundAction::create(kPourSound, kPourCue), 2)));
     glassFront->setOpacity(kWaterGlassPoured);
     waterStream->runAction(seq(delay(kPourStarts), scaleTo(kWaterStreamOpen, {1, kWaterStreamLength}),
                                delay(kWaterPours), hide()));
@@ -386,8 +381,8 @@ void fruit_juice::pourJuice() {
     juiceStream->setLocalZOrder(kJuiceStreamFilling);
     glassFront->setLocalZOrder(kGlassFrontFilling);
 
-    glassFront->runAction(seq(delay(kPourStarts), repeat(SoundAction::create(kPourSound, 2), 1),
-                              SoundAction::create(kPourSound, 1)));
+    glassFront->runAction(seq(delay(kPourStarts), repeat(SoundAction::create(kPourSound, kPourCue), 1),
+                              SoundAction::create(kPourSound, kPourTail)));
     juiceStream->runAction(seq(delay(kPourStarts), scaleNow(1, kJuiceStreamLength), delay(kJuiceStreamRuns), hide()));
     juiceStream->setColor(juiceColours[fruitNumber() - 1]);
     juiceLevel->runAction(progressTo(kJuiceRises, 100));
@@ -412,8 +407,8 @@ void fruit_juice::feedBaby() {
     glassFront->setPosition(dropHint->getPosition());
     straw->runAction(seq(show(), delay(kDrinking), hide()));
     juiceLevel->runAction(progressTo(kDrinking, 0));
-    glassBack->runAction(seq(SoundAction::create(kDrinkSound, 1.67), SoundAction::create(kDrinkSound, 1),
-                             SoundAction::create(kHappySound, 0.55), SoundAction::create(kBabbleSound, 1.42)));
+    glassBack->runAction(seq(SoundAction::create(kDrinkSound, kSlurp), SoundAction::create(kDrinkSound, kLastSlurp),
+                             SoundAction::create(kHappySound, kSqueal), SoundAction::create(kBabbleSound, kBabble)));
     glassBack->setOpacity(kJuiceGlassIdle);
     for (Sprite* glass : {glassBack, glassFront})
         glass->runAction(seq(delay(kDrinking), moveTo(kGlassReturns, kGlassHome)));
