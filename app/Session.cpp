@@ -123,8 +123,8 @@ bool Session::start(std::string& error) {
     director->setRenderer(std::move(renderer));
     TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
 
+    app_->setFirstScene(scene);
     app_->applicationDidFinishLaunching();
-    if (scene) director->replaceScene(scene());
     return true;
 }
 
