@@ -88,7 +88,7 @@ std::set<std::string> manifestNames() {
 
 std::optional<Image> picture(const std::string& name) {
     const std::string bytes = readAll(assetPackDir() + "/" + name);
-    return decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return decodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // ---- every file of the manifest ------------------------------------------------------
@@ -125,6 +125,9 @@ TEST_F(AssetPack, EveryManifestRowIsInThePackAndLoads) {
             ASSERT_TRUE(image);
             EXPECT_EQ(image->width, row.width);
             EXPECT_EQ(image->height, row.height);
+            // A ".jpg" name holds a real JPEG; every other picture is PNG.
+            const bool jpeg = row.name.size() > 4 && row.name.compare(row.name.size() - 4, 4, ".jpg") == 0;
+            EXPECT_EQ(bytes.compare(0, 3, "\xFF\xD8\xFF") == 0, jpeg);
         } else if (row.kind == "skeleton") {
             // As the game loads it: the atlas, its page through the texture cache, the skeleton.
             RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create(row.name, row.look.at("atlas"), 1);
@@ -156,6 +159,16 @@ TEST_F(AssetPack, EveryManifestRowIsInThePackAndLoads) {
     }
     FT_Done_FreeType(freetype);
     EXPECT_EQ(logs(), std::vector<std::string>{});  // nothing missing or unreadable on the way
+}
+
+TEST_F(AssetPack, ThePlaygroundBackgroundIsARealJpeg) {
+    const std::string bytes = readAll(assetPackDir() + "/PlayGround_Bg.jpg");
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    const auto image = decodeJpeg({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1024);
+    EXPECT_EQ(image->height, 768);
 }
 
 TEST_F(AssetPack, HoldsNothingButTheManifest) {
