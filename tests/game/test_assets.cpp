@@ -6,7 +6,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <SDL2/SDL_mixer.h>
 #include <mpg123.h>
 
 #include <cmath>
@@ -26,6 +25,7 @@
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "audio/MixerAudioBackend.h"
+#include "audio/SoundDecoder.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/ParticleSystem.h"
@@ -178,7 +178,7 @@ TEST_F(AssetPack, HoldsNothingButTheManifest) {
     EXPECT_EQ(files, manifestNames());
 }
 
-// Every sample of an MP3 file, decoded by mpg123 (the decoder under SDL_mixer) without the
+// Every sample of an MP3 file, decoded by mpg123 (the engine's MP3 decoder) without the
 // encoder's delay and padding, as the stream's Info header gives them.
 std::vector<float> decodeMp3(const std::string& path, long& rate) {
     std::vector<float> out;
@@ -208,17 +208,15 @@ std::vector<float> decodeMp3(const std::string& path, long& rate) {
 
 // Sounds: each as long as the manifest says; the looping ones join end to start as smoothly as
 // any two samples inside them; the others start and end at silence, also as the game's mixer
-// decodes them. They are made at the mixer's own rate: SDL drops the last 1024 frames of a sound
-// it has to resample, so a sound at another rate would lose its tail.
+// decodes them.
 TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
     auto mixer = MixerAudioBackend::open(error);
     ASSERT_TRUE(mixer) << error;
-    int mixerRate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_TRUE(Mix_QuerySpec(&mixerRate, &format, &channels));
-    ASSERT_EQ(format, AUDIO_S16SYS);
+    ASSERT_TRUE(mixer->decodesItself());
+    const engine::PcmFormat out = mixer->outputFormat();
+    const int mixerRate = out.rate, channels = out.channels;
     ASSERT_EQ(mpg123_init(), MPG123_OK);
     int sounds = 0;
     for (const Row& row : manifest()) {
@@ -240,15 +238,13 @@ TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
             EXPECT_LT(std::fabs(s.back()), 0.03);
         }
 
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        ASSERT_TRUE(chunk) << Mix_GetError();
-        const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
-        const size_t frames = chunk->alen / sizeof(int16_t) / size_t(channels);
+        const auto pcm = engine::decodeSoundFile(path, out, error);
+        ASSERT_TRUE(pcm) << error;
+        const size_t frames = pcm->size() / size_t(channels);
         EXPECT_NEAR(frames * 1000.0 / mixerRate, row.width, 2);
         if (!loops) {
-            EXPECT_LT(std::abs(pcm[(frames - 1) * size_t(channels)]) / 32768.0, 0.03);
+            EXPECT_LT(std::abs((*pcm)[(frames - 1) * size_t(channels)]) / 32768.0, 0.03);
         }
-        Mix_FreeChunk(chunk);
     }
     EXPECT_GT(sounds, 0);
     mixer.reset();
