@@ -239,10 +239,14 @@ TEST_F(MixerBackendTest, SoundsAtAnyRateReachTheMixerWhole) {
             mixer->stopAllEffects();
         }
     }
+    // A WAV file (22 050 Hz, one second) the same way.
+    size_t bytes = 0;
+    ASSERT_NE(mixer->effectData(mixer->playEffect(tone, false, 1, 0, 1), bytes), nullptr);
+    EXPECT_NEAR(double(bytes / out.frameBytes()) * 1000.0 / out.rate, 1000, 2);
 }
 
 TEST_F(MixerBackendTest, MusicOfOurOwnDecodingPlaysStopsAndIsKept) {
-    const std::string path = files.write("song.mp3", mp3(22050, 1, 22050));
+    const std::string path = files.write("song.mp3", mp3(22050, 1, 5 * 22050));  // outlasts the test
     mixer->playMusic(path, true);
     EXPECT_TRUE(mixer->isMusicPlaying());
     mixer->pauseAll();
