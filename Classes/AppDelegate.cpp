@@ -75,7 +75,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const float designH = frame.width > frame.height ? 768 : 1024;
     director->getOpenGLView()->setDesignResolutionSize(designW, designH, ResolutionPolicy::ExactFit);
 
-    director->runWithScene(SplashScreen::createScene());
+    director->runWithScene(firstScene_ ? firstScene_() : SplashScreen::createScene());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Dump.h"
 
+#include "ScreenNodes.h"
 #include "action/ActionInstants.h"
 #include "base/JsonWriter.h"
 #include "core/Director.h"
@@ -35,7 +36,7 @@ void dumpNode(const Node& node, JsonWriter& out) {
     out.field("actions", unsigned(node.getNumberOfRunningActions()));
     const Rect box = node.getBoundingBox();
     out.numbers("box", {box.origin.x, box.origin.y, box.size.width, box.size.height});
-    const Rect screen = node.getNodeToWorldTransform().apply(node.getLocalBounds());
+    const Rect screen = screenBox(node);
     out.numbers("screen", {screen.origin.x, screen.origin.y, screen.size.width, screen.size.height});
     node.writeDumpFields(out);
     out.key("children").beginArray();
@@ -45,14 +46,12 @@ void dumpNode(const Node& node, JsonWriter& out) {
 }
 
 std::string dumpRunningScene(uint64_t frames) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
     JsonWriter out;
     out.beginObject();
     out.field("time", double(frames) / 60.0);
-    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    auto* transition = dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene());
     // During a transition the scene shown is the one it leads to.
-    Scene* shown = transition ? transition->getInScene() : scene;
+    Scene* shown = shownScene();
     out.field("scene", shown && !shown->getName().empty() ? shown->getName() : std::string("none"));
     if (transition) {
         out.key("transition").beginObject();

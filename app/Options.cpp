@@ -29,7 +29,12 @@ bool parseScreen(const std::string& s, int& w, int& h) {
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
            "               [--assets DIR] [--writable DIR] [--scene NAME]\n"
-           "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n";
+           "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n"
+           "Script commands, one a line ('#' starts a comment; X Y in design units, origin bottom-left):\n"
+           "  wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S\n"
+           "  tapnode FILE [K] | downnode FILE [K] | upnode FILE [K]   (the K-th drawn node showing FILE;\n"
+           "      FILE runs to the end of the line or an optional trailing K, or is given in \"quotes\")\n"
+           "  key back | key N | background | foreground | dump FILE|- | screenshot FILE | banner H | quit\n";
 }
 
 std::string defaultAssetRoot() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +24,40 @@ bool toCount(const std::string& s, long& out) {
     return true;
 }
 
+std::string trimmed(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(" \t\r") - first + 1));
+}
+
+// A node command's arguments: FILE [K], FILE either in double quotes or the rest of the line
+// up to an optional trailing count.
+bool parseNodeArguments(const std::string& rest, std::string& file, long& index) {
+    index = 1;
+    std::string count;
+    if (!rest.empty() && rest.front() == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close == std::string::npos) return false;
+        file = rest.substr(1, close - 1);
+        count = trimmed(std::string_view(rest).substr(close + 1));
+    } else {
+        file = rest;
+        const size_t space = rest.find_last_of(" \t");
+        if (space != std::string::npos) {
+            const std::string last = rest.substr(space + 1);
+            // A signed number is taken as the count too, so that a bad count is an error
+            // rather than part of the name.
+            const size_t digits = last.find_first_not_of("+-") == 1 ? 1 : 0;
+            if (last.size() > digits && last.find_first_not_of("0123456789", digits) == std::string::npos) {
+                count = last;
+                file = trimmed(std::string_view(rest).substr(0, space));
+            }
+        }
+    }
+    if (!count.empty() && (!toCount(count, index) || index < 1)) return false;
+    return !file.empty();
+}
+
 }  // namespace
 
 std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, std::string& error) {
@@ -34,7 +69,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
     if (words.empty()) return std::nullopt;
 
     using K = ScriptCommand::Kind;
-    ScriptCommand c{K::Quit, line, {}, 0, 0, {}};
+    ScriptCommand c{K::Quit, line, {}, 0, 0, {}, 1};
     const std::string& verb = words[0];
     const size_t args = words.size() - 1;
     auto fail = [&](const std::string& why) {
@@ -61,6 +96,10 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
         if (!numbers(2)) return fail(verb + " wants X Y");
         c.kind = verb == "tap" ? K::Tap : verb == "down" ? K::Down : verb == "move" ? K::Move : K::Up;
+    } else if (verb == "tapnode" || verb == "downnode" || verb == "upnode") {
+        const std::string rest = trimmed(std::string_view(text).substr(text.find(verb) + verb.size()));
+        if (!parseNodeArguments(rest, c.file, c.index)) return fail(verb + " wants FILE and a count K from 1");
+        c.kind = verb == "tapnode" ? K::TapNode : verb == "downnode" ? K::DownNode : K::UpNode;
     } else if (verb == "drag") {
         if (!numbers(5) || c.numbers[4] < 0) return fail("drag wants X1 Y1 X2 Y2 S");
         c.kind = K::Drag;

@@ -1,21 +1,29 @@
 #pragma once
 // The driver's script: one command a line, '#' starts a comment.
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S
+//   tapnode FILE [K] | downnode FILE [K] | upnode FILE [K]
 //   key back | key N | background | foreground | dump FILE|- | screenshot FILE | banner H | quit
-// X and Y are design units as seen on screen (origin bottom-left).
+// X and Y are design units as seen on screen (origin bottom-left). The node commands touch the
+// centre of the on-screen box of the K-th (default 1st) drawn node showing FILE, found in the
+// frame the command runs. FILE is the rest of the line (spaces included) up to an optional
+// trailing whole number K, or a name in double quotes (for a name that itself ends in a number).
 #include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Background, Foreground, Dump, Quit, Screenshot, Banner };
+    enum class Kind {
+        Wait, Frames, Tap, Down, Move, Up, Drag, TapNode, DownNode, UpNode,
+        Key, Background, Foreground, Dump, Quit, Screenshot, Banner
+    };
     Kind kind;
     int line = 0;
     std::vector<float> numbers;  // coordinates and seconds
     long frames = 0;             // wait (converted) and frames
     int key = 0;
-    std::string file;            // dump and screenshot
+    std::string file;            // dump, screenshot and the node commands
+    long index = 1;              // the node commands: which of the nodes showing `file`, from 1
 };
 
 // Parses one line; nullopt for a blank or comment line. A bad line sets `error`.

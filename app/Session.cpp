@@ -9,6 +9,7 @@
 #include "BirthdayScreen.h"
 #include "Dump.h"
 #include "SceneRegistry.h"
+#include "ScreenNodes.h"
 #include "Sleeping_view.h"
 #include "mHelper.h"
 #include "audio/AudioEngine.h"
@@ -26,6 +27,7 @@
 #include "render/HeadlessContext.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
+#include "scene/Scene.h"
 
 using namespace engine;
 
@@ -136,8 +138,8 @@ bool Session::start(std::string& error) {
     director->setRenderer(std::move(renderer));
     TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
 
+    app_->setFirstScene(scene);
     app_->applicationDidFinishLaunching();
-    if (scene) director->replaceScene(scene());
     return true;
 }
 
@@ -191,6 +193,39 @@ void Session::drag(Vec2 from, Vec2 to, double seconds) {
     up(to);
 }
 
+std::optional<Vec2> Session::nodeCentre(const char* verb, const std::string& file, long k) {
+    const Scene* scene = shownScene();
+    const Node* node = scene ? findDrawnNodeShowing(*scene, file, k) : nullptr;
+    if (!node) {
+        trace::emit(std::string("script ") + verb + " " + trace::quoted(file) + " " + std::to_string(k) +
+                    ": no such node");
+        return std::nullopt;
+    }
+    const Rect box = screenBox(*node);
+    return Vec2(box.getMidX(), box.getMidY());
+}
+
+bool Session::tapNode(const std::string& file, long k) {
+    const auto p = nodeCentre("tapnode", file, k);
+    if (p) tap(*p);
+    else frames(2);
+    return bool(p);
+}
+
+bool Session::downNode(const std::string& file, long k) {
+    const auto p = nodeCentre("downnode", file, k);
+    if (p) down(*p);
+    else frames(1);
+    return bool(p);
+}
+
+bool Session::upNode(const std::string& file, long k) {
+    const auto p = nodeCentre("upnode", file, k);
+    if (p) up(*p);
+    else frames(1);
+    return bool(p);
+}
+
 void Session::key(int code) {
     queueKey(code);
     frames(1);
@@ -224,6 +259,9 @@ bool Session::execute(const ScriptCommand& c) {
         case K::Move: move({n[0], n[1]}); break;
         case K::Up: up({n[0], n[1]}); break;
         case K::Drag: drag({n[0], n[1]}, {n[2], n[3]}, n[4]); break;
+        case K::TapNode: tapNode(c.file, c.index); break;
+        case K::DownNode: downNode(c.file, c.index); break;
+        case K::UpNode: upNode(c.file, c.index); break;
         case K::Key: key(c.key); break;
         case K::Background: background(); break;
         case K::Foreground: foreground(); break;

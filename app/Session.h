@@ -9,6 +9,7 @@
 // a hook that paces each frame and brings in the window's input.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ public:
     void move(engine::Vec2 p);
     void up(engine::Vec2 p);
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds);
+    // tap, down and up at the centre of the on-screen box of the k-th (from 1) drawn node
+    // showing `file` (see ScreenNodes.h), found now. Without one, the trace says
+    // `script VERB "FILE" K: no such node`, no touch is made and false is returned; the frames
+    // the command takes pass all the same, so a script's timing does not depend on what it hits.
+    bool tapNode(const std::string& file, long k = 1);
+    bool downNode(const std::string& file, long k = 1);
+    bool upNode(const std::string& file, long k = 1);
     void key(int code);
     void background();
     void foreground();
@@ -97,6 +105,9 @@ public:
     const std::string& writableDir() const { return writable_; }
 
 private:
+    // The centre of the node's box on screen, or nullopt (traced) when there is no such node.
+    std::optional<engine::Vec2> nodeCentre(const char* verb, const std::string& file, long k);
+
     Options options_;
     Platform platform_;
     std::unique_ptr<AppDelegate> app_;

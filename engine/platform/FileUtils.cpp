@@ -71,12 +71,19 @@ void FileUtils::reset() {
     searchPaths_.clear();
     resourceRoot_.clear();
     writablePath_.clear();
+    resolved_.clear();
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard lock(mutex_);
+    resolved_.clear();
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     for (auto& p : paths) p = asDirectory(std::move(p));
     std::lock_guard lock(mutex_);
     searchPaths_ = std::move(paths);
+    resolved_.clear();
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -88,6 +95,7 @@ void FileUtils::setDefaultResourceRootPath(std::string path) {
     path = asDirectory(std::move(path));
     std::lock_guard lock(mutex_);
     resourceRoot_ = std::move(path);
+    resolved_.clear();
 }
 
 std::string FileUtils::getDefaultResourceRootPath() const {
@@ -108,19 +116,22 @@ std::string FileUtils::getWritablePath() const {
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
+    std::lock_guard lock(mutex_);
+    if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+    return resolved_.emplace(name, searchLocked(name)).first->second;
+}
+
+std::string FileUtils::searchLocked(const std::string& name) const {
     if (name.front() == '/') return isRegularFile(name) ? name : "";
-    std::vector<std::string> dirs;
-    {
-        std::lock_guard lock(mutex_);
-        dirs = searchPaths_;
-        dirs.push_back(resourceRoot_);
-    }
-    for (const auto& dir : dirs) {
-        if (dir.empty()) continue;
-        std::string path = dir + name;
-        if (isRegularFile(path)) return path;
-    }
-    return "";
+    auto found = [&](const std::string& dir, std::string& path) {
+        if (dir.empty()) return false;
+        path = dir + name;
+        return isRegularFile(path);
+    };
+    std::string path;
+    for (const auto& dir : searchPaths_)
+        if (found(dir, path)) return path;
+    return found(resourceRoot_, path) ? path : "";
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
@@ -172,6 +183,8 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, std::string_vie
         ::unlink(temp.c_str());
         return false;
     }
+    // The file may be one a lookup did not find before, or one that now shadows another.
+    getInstance()->purgeCachedEntries();
     // Make the rename itself durable; the new file is in place either way.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

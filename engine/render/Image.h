@@ -1,8 +1,9 @@
 #pragma once
-// Pictures in memory and the PNG format. In memory a picture is RGBA, 8 bits a channel, rows
-// from the top, each colour premultiplied by its alpha (what the renderer blends with). A PNG
-// file holds straight alpha, like every PNG; decoding premultiplies and encoding divides the
-// alpha out again, so a picture survives a save and a load unchanged.
+// Pictures in memory, and the PNG and JPEG formats. In memory a picture is RGBA, 8 bits a
+// channel, rows from the top, each colour premultiplied by its alpha (what the renderer blends
+// with). A PNG file holds straight alpha, like every PNG; decoding premultiplies and encoding
+// divides the alpha out again, so a picture survives a save and a load unchanged. A JPEG file
+// has no alpha: it decodes opaque.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,26 @@ std::optional<Image> decodePng(std::span<const uint8_t> data, std::string* error
 // Encodes a premultiplied picture as an 8-bit RGBA PNG with straight alpha. nullopt for an empty
 // picture or a failure of the encoder.
 std::optional<std::string> encodePng(const Image& image);
+
+// Decodes a whole JPEG file, baseline or progressive, greyscale, YCbCr or RGB, as an opaque
+// picture. nullopt when the bytes are not a complete, valid JPEG (truncated, corrupt, CMYK, too
+// large); `error` then says why.
+std::optional<Image> decodeJpeg(std::span<const uint8_t> data, std::string* error = nullptr);
+// Whether the bytes start as a JPEG file does (FF D8 FF).
+bool isJpeg(std::span<const uint8_t> data);
+
+// A picture file in either format, told apart by its first bytes, whatever its name says.
+std::optional<Image> decodeImage(std::span<const uint8_t> data, std::string* error = nullptr);
+
+struct JpegOptions {
+    int quality = 90;          // 1..100
+    bool progressive = false;  // a progressive file rather than a baseline one
+    bool greyscale = false;    // one channel (the luma of the colours)
+};
+// Encodes a picture as JPEG (for tools and tests; the game only reads JPEG). The alpha is
+// dropped: the colours are written as they look over black. nullopt for an empty picture or a
+// failure of the encoder.
+std::optional<std::string> encodeJpeg(const Image& image, const JpegOptions& options = {});
 
 void premultiplyAlpha(std::span<uint8_t> rgba);
 void unpremultiplyAlpha(std::span<uint8_t> rgba);

@@ -29,7 +29,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         case FileUtils::ReadStatus::Unreadable: logAssetUnreadable(file); return Texture2D::createEmpty(file);
     }
     ++decodes_;
-    auto image = decodePng(data);
+    auto image = decodeImage(data);
     if (!image) {
         logAssetUnreadable(file);
         return Texture2D::createEmpty(file);

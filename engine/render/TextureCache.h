@@ -5,7 +5,7 @@
 // so a file that a search path shadows, or one that appears in the writable directory later,
 // is picked up as the lookup rules say. A file that cannot be found or decoded gives an empty
 // texture and exactly one log line per request; nothing is kept for it, so a later request
-// tries again.
+// tries again. A file may be PNG or JPEG, whatever its name says: its first bytes tell.
 #include <cstddef>
 #include <string>
 #include <unordered_map>

@@ -79,6 +79,8 @@ public:
     const char* typeName() const override { return "Button"; }
     // The file of the picture shown now.
     std::string assetFile() const override;
+    // The file of the normal picture, whatever the button shows now.
+    const std::string& getNormalFile() const { return normal_.file; }
     void writeDumpFields(JsonWriter& out) const override;
 
     // The one callback; a new one replaces the old.

@@ -47,6 +47,14 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string& error) {
 }
 
 MixerAudioBackend::MixerAudioBackend() : channels_(kChannels) {
+    // The device may have been opened at another rate or channel count than asked for.
+    int rate = kFrequency, channels = kOutputChannels;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&rate, &format, &channels);
+    output_ = {rate, channels};
+    ownDecoding_ = format == AUDIO_S16SYS && (channels == 1 || channels == 2);
+    player_.channels = channels;
+    player_.block.resize(size_t(kChunkFrames) * 4 * size_t(channels));
     for (int c = 0; c < kChannels; ++c) applyVolume(c);
     Mix_VolumeMusic(mixerVolume(musicVolume_));
 }
@@ -54,21 +62,39 @@ MixerAudioBackend::MixerAudioBackend() : channels_(kChannels) {
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
     releaseMusic();
-    for (auto& [path, chunk] : chunks_)
-        if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+    Mix_HookMusic(nullptr, nullptr);
+    for (auto& [path, effect] : effects_)
+        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+    Mix_CloseAudio();  // the audio thread ends here, before player_ goes
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gMixerOpen = false;
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
-    const auto it = chunks_.find(path);
-    if (it != chunks_.end()) return it->second;
-    Mix_Chunk* decoded = Mix_LoadWAV(path.c_str());
-    if (!decoded) logAssetUnreadable(path);
-    chunks_.emplace(path, decoded);
-    return decoded;
+    const auto it = effects_.find(path);
+    if (it != effects_.end()) return it->second.chunk;
+    Effect effect;
+    if (!decodedByUs(path)) {
+        effect.chunk = Mix_LoadWAV(path.c_str());
+    } else {
+        std::string error;
+        if (auto pcm = decodeSoundFile(path, output_, error)) {
+            effect.pcm = std::move(*pcm);
+            // The chunk points into effect.pcm, whose buffer stays put when the entry moves.
+            effect.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(effect.pcm.data()),
+                                             Uint32(effect.pcm.size() * sizeof(int16_t)));
+        }
+    }
+    if (!effect.chunk) logAssetUnreadable(path);
+    return effects_.emplace(path, std::move(effect)).first->second.chunk;
+}
+
+const uint8_t* MixerAudioBackend::effectData(unsigned handle, size_t& bytes) const {
+    const int c = channelOf(handle);
+    Mix_Chunk* playing = c < 0 ? nullptr : Mix_GetChunk(c);
+    bytes = playing ? playing->alen : 0;
+    return playing ? playing->abuf : nullptr;
 }
 
 void MixerAudioBackend::applyVolume(int channel) {
@@ -131,50 +157,104 @@ void MixerAudioBackend::setEffectsVolume(float volume) {
     for (int c = 0; c < kChannels; ++c) applyVolume(c);
 }
 
+void MixerAudioBackend::mixMusic(void* user, uint8_t* out, int bytes) {
+    auto* p = static_cast<MusicPlayer*>(user);
+    std::lock_guard lock(p->mutex);
+    if (!p->stream || !p->playing || p->paused || bytes <= 0) return;
+    const size_t frameBytes = sizeof(int16_t) * size_t(p->channels);
+    const size_t frames = size_t(bytes) / frameBytes;
+    if (p->block.size() < frames * size_t(p->channels)) p->block.resize(frames * size_t(p->channels));
+    const size_t got = p->stream->read(p->block.data(), frames, p->loop);
+    // The buffer holds silence: the music is mixed into it at its volume.
+    SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(p->block.data()), AUDIO_S16SYS, Uint32(got * frameBytes),
+                       p->volume);
+    if (got < frames) p->playing = false;  // the track has ended
+}
+
 void MixerAudioBackend::releaseMusic() {
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    std::unique_ptr<SoundStream> stream;
+    {
+        std::lock_guard lock(player_.mutex);
+        player_.playing = false;
+        stream = std::move(player_.stream);
+    }
     musicPath_.clear();
 }
 
 void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
-    if (!music_ || musicPath_ != fullPath) {
+    if ((!music_ && !player_.stream) || musicPath_ != fullPath) {
         releaseMusic();
-        music_ = Mix_LoadMUS(fullPath.c_str());
-        if (!music_) {
+        if (!decodedByUs(fullPath)) {
+            music_ = Mix_LoadMUS(fullPath.c_str());
+        } else {
+            std::string error;
+            auto stream = SoundStream::open(fullPath, output_, error);
+            std::lock_guard lock(player_.mutex);
+            player_.stream = std::move(stream);
+        }
+        if (!music_ && !player_.stream) {
             if (unreadableMusic_.insert(fullPath).second) logAssetUnreadable(fullPath);
             return;
         }
         musicPath_ = fullPath;
     }
-    Mix_VolumeMusic(mixerVolume(musicVolume_));
-    if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) Mix_HaltMusic();
+    if (music_) {
+        // SDL_mixer plays its own tracks only while no hook is set.
+        if (hooked_) Mix_HookMusic(nullptr, nullptr);
+        hooked_ = false;
+        Mix_VolumeMusic(mixerVolume(musicVolume_));
+        if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) Mix_HaltMusic();
+        return;
+    }
+    {
+        std::lock_guard lock(player_.mutex);
+        player_.stream->rewind();
+        player_.loop = loop;
+        player_.volume = mixerVolume(musicVolume_);
+        player_.playing = true;
+    }
+    if (!hooked_) Mix_HookMusic(&MixerAudioBackend::mixMusic, &player_);
+    hooked_ = true;
 }
 
 void MixerAudioBackend::stopMusic(bool releaseData) {
     if (releaseData) {
         releaseMusic();
-    } else {
-        Mix_HaltMusic();  // the decoded track stays for the next play
+        return;
     }
+    Mix_HaltMusic();  // the decoded track stays for the next play
+    std::lock_guard lock(player_.mutex);
+    player_.playing = false;
 }
 
 void MixerAudioBackend::setMusicVolume(float volume) {
     musicVolume_ = unit(volume);
     Mix_VolumeMusic(mixerVolume(musicVolume_));
+    std::lock_guard lock(player_.mutex);
+    player_.volume = mixerVolume(musicVolume_);
 }
 
-bool MixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() != 0; }
+bool MixerAudioBackend::isMusicPlaying() const {
+    if (music_) return Mix_PlayingMusic() != 0;
+    std::lock_guard lock(player_.mutex);
+    return player_.stream && player_.playing;
+}
 
 void MixerAudioBackend::pauseAll() {
     Mix_Pause(-1);
     Mix_PauseMusic();
+    std::lock_guard lock(player_.mutex);
+    player_.paused = true;
 }
 
 void MixerAudioBackend::resumeAll() {
     Mix_Resume(-1);
     Mix_ResumeMusic();
+    std::lock_guard lock(player_.mutex);
+    player_.paused = false;
 }
 
 }  // namespace engine

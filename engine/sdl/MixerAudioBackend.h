@@ -3,6 +3,12 @@
 // music stream. Decoded effects are cached by path for the backend's life; the music track is
 // kept until another track replaces it or a stop asks for its data to be released.
 //
+// MP3 and WAV files are decoded and converted to the mixer's rate by the engine (SoundDecoder.h),
+// effects whole, music as it plays (fed to the mixer's music hook on the audio thread), so that
+// a file at any rate plays to its last sample: SDL_mixer's own loaders leave the last ~1024
+// frames of a resampled sound inside SDL's resampler. Other formats (and every file, should
+// the device give the mixer anything but 16-bit mono or stereo) go to SDL_mixer's loaders.
+//
 // Handles are never reused: each effect gets the next number, and the backend remembers which
 // handle each channel plays. Once an effect ends (stopped, or at its end) its channel stops
 // being that handle, so stopping an old handle never touches a newer sound on the same channel.
@@ -13,13 +19,16 @@
 //
 // The mixer is one per process, so only one backend can be open at a time. Used from the main
 // thread only; no state is shared with the mixer's audio thread.
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "sdl/SoundDecoder.h"
 
 struct Mix_Chunk;
 struct _Mix_Music;
@@ -55,23 +64,49 @@ public:
     int channelVolume(unsigned handle) const;
     // The path of the music track held (playing or kept), or "".
     const std::string& musicPath() const { return musicPath_; }
+    // The decoded effect of `handle` while it plays: its whole sound in the mixer's format.
+    const uint8_t* effectData(unsigned handle, size_t& bytes) const;
+    // Whether MP3 and WAV files are decoded by the engine (see above).
+    bool decodesItself() const { return ownDecoding_; }
+    // The mixer's output format.
+    const PcmFormat& outputFormat() const { return output_; }
 
     static constexpr int kChannels = 32;
 
 private:
     MixerAudioBackend();
+    struct Effect {
+        std::vector<int16_t> pcm;  // our own decoding; empty for SDL_mixer's
+        Mix_Chunk* chunk = nullptr;
+    };
     // The decoded effect, or null (logged once per path) when it cannot be decoded.
     Mix_Chunk* chunk(const std::string& path);
     void applyVolume(int channel);
     void releaseMusic();
+    // The music of our own decoding, read on the audio thread.
+    static void mixMusic(void* player, uint8_t* out, int bytes);
+    bool decodedByUs(const std::string& path) const { return ownDecoding_ && soundFileKind(path) != SoundFileKind::Other; }
 
     struct Channel {
         unsigned handle = 0;  // the effect this channel last started
         float gain = 1.0f;
     };
+    struct MusicPlayer {
+        mutable std::mutex mutex;  // between the main thread and the audio thread
+        std::unique_ptr<SoundStream> stream;
+        bool playing = false, loop = false, paused = false;
+        int volume = 128;  // 0..128
+        int channels = 2;
+        std::vector<int16_t> block;
+    };
+
+    PcmFormat output_;
+    bool ownDecoding_ = false;
     std::vector<Channel> channels_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: cannot be decoded
-    _Mix_Music* music_ = nullptr;
+    std::unordered_map<std::string, Effect> effects_;  // a null chunk: cannot be decoded
+    _Mix_Music* music_ = nullptr;  // a track SDL_mixer decodes
+    MusicPlayer player_;           // or a track of our own decoding
+    bool hooked_ = false;
     std::string musicPath_;
     std::unordered_set<std::string> unreadableMusic_;  // logged once each
     unsigned nextHandle_ = 1;

@@ -42,12 +42,42 @@ TEST_F(FileUtilsTest, SearchPathsComeBeforeTheAssetRoot) {
     EXPECT_EQ(files->fullPathForFilename("sub/c.png"), assets.path + "sub/c.png");
     EXPECT_EQ(files->fullPathForFilename("sub"), "");  // a directory is not a file
 
-    // The search paths are tried in order; a file appearing later takes precedence at once.
+    // The search paths are tried in order.
     TempDir first;
     files->setSearchPaths({first.path, writable.path});
     EXPECT_EQ(files->getStringFromFile("a.png"), "mine");
     first.write("a.png", "first");
+    files->purgeCachedEntries();
     EXPECT_EQ(files->getStringFromFile("a.png"), "first");
+}
+
+TEST_F(FileUtilsTest, LookupsAreRememberedUntilTheEngineWritesAFile) {
+    assets.write("a.png", "packaged");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), assets.path + "a.png");
+    EXPECT_EQ(files->fullPathForFilename("new.png"), "");
+
+    // Behind the engine's back: the earlier answers stand until the memory is purged.
+    writable.write("a.png", "mine");
+    writable.write("new.png", "new");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), assets.path + "a.png");
+    EXPECT_EQ(files->fullPathForFilename("new.png"), "");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->fullPathForFilename("a.png"), writable.path + "a.png");
+    EXPECT_EQ(files->fullPathForFilename("new.png"), writable.path + "new.png");
+
+    // A file the engine writes is found at the next lookup, ahead of the packaged one.
+    assets.write("saved.png", "packaged");
+    EXPECT_EQ(files->fullPathForFilename("saved.png"), assets.path + "saved.png");
+    EXPECT_EQ(files->fullPathForFilename("later.png"), "");
+    ASSERT_TRUE(FileUtils::writeFileAtomically(writable.path + "saved.png", "drawn"));
+    ASSERT_TRUE(FileUtils::writeFileAtomically(writable.path + "later.png", "drawn"));
+    EXPECT_EQ(files->getStringFromFile("saved.png"), "drawn");
+    EXPECT_EQ(files->fullPathForFilename("later.png"), writable.path + "later.png");
+
+    // Changing the directories forgets too.
+    std::filesystem::remove(writable.path + "later.png");
+    files->setSearchPaths({writable.path});
+    EXPECT_EQ(files->fullPathForFilename("later.png"), "");
 }
 
 TEST_F(FileUtilsTest, DirectoriesAreKeptWithATrailingSlash) {

@@ -1,10 +1,15 @@
-// PNG decoding and encoding: premultiplied in memory, straight alpha in files, and broken files
-// refused whole.
+// PNG and JPEG decoding and encoding: premultiplied in memory, straight alpha in PNG files, JPEG
+// files opaque, and broken files refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "RenderTestSupport.h"
 #include "render/Image.h"
@@ -112,3 +117,153 @@ TEST(Png, BrokenFilesAreRefusedWhole) {
 }
 
 }  // namespace
+
+// ---- JPEG -------------------------------------------------------------------------------
+
+namespace {
+
+// A picture with smooth gradients, as JPEG suits, and a different ramp in each channel so that
+// a channel out of place shows. Opaque: JPEG has no alpha.
+Image photo(bool grey) {
+    Image image(48, 40);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+            p[0] = uint8_t(40 + x * 4);
+            p[1] = grey ? p[0] : uint8_t(30 + y * 5);
+            p[2] = grey ? p[0] : uint8_t(200 - x * 2 - y);
+            p[3] = 255;
+        }
+    return image;
+}
+
+// The picture written by libjpeg directly (not through the engine's encoder).
+std::vector<uint8_t> writeJpeg(const Image& image, bool progressive, bool grey) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(image.width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* src = image.at(0, int(info.next_scanline));
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < info.input_components; ++c) row[size_t(x * info.input_components + c)] = src[x * 4 + c];
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// The start-of-frame marker's type (0xC0 baseline, 0xC2 progressive) and its component count.
+std::pair<int, int> frameOf(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC1 || jpeg[i + 1] == 0xC2))
+            return {jpeg[i + 1], jpeg[i + 9]};
+    return {0, 0};
+}
+
+// How far a decoded JPEG is from the same picture decoded from PNG: the largest and the mean
+// difference of a channel.
+void expectWithinJpegError(const Image& jpeg, const Image& png) {
+    ASSERT_EQ(jpeg.width, png.width);
+    ASSERT_EQ(jpeg.height, png.height);
+    int largest = 0;
+    double total = 0;
+    for (size_t i = 0; i < png.pixels.size(); ++i) {
+        const int d = std::abs(int(jpeg.pixels[i]) - int(png.pixels[i]));
+        largest = std::max(largest, d);
+        total += d;
+    }
+    EXPECT_LE(largest, 16);
+    EXPECT_LE(total / double(png.pixels.size()), 1.5);
+}
+
+}  // namespace
+
+TEST(Jpeg, EachKindDecodesToThePicturesPixels) {
+    const struct {
+        const char* what;
+        bool progressive, grey;
+        int frame, components;
+    } cases[] = {
+        {"baseline colour", false, false, 0xC0, 3},
+        {"progressive colour", true, false, 0xC2, 3},
+        {"greyscale", false, true, 0xC0, 1},
+        {"progressive greyscale", true, true, 0xC2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image source = photo(c.grey);
+        const auto png = engine::decodeImage(bytes(*engine::encodePng(source)));
+        ASSERT_TRUE(png);
+        const std::vector<uint8_t> jpeg = writeJpeg(source, c.progressive, c.grey);
+        EXPECT_EQ(frameOf(jpeg), std::make_pair(c.frame, c.components));
+        std::string error;
+        const auto decoded = engine::decodeImage(jpeg, &error);  // told apart from PNG by its bytes
+        ASSERT_TRUE(decoded) << error;
+        expectWithinJpegError(*decoded, *png);
+        for (size_t a = 3; a < decoded->pixels.size(); a += 4) ASSERT_EQ(decoded->pixels[a], 255);
+
+        // The engine's own encoder (the asset generator's) writes the same kind of file.
+        const auto own = engine::encodeJpeg(source, {95, c.progressive, c.grey});
+        ASSERT_TRUE(own);
+        const std::vector<uint8_t> ownBytes = bytes(*own);
+        EXPECT_EQ(frameOf(ownBytes), std::make_pair(c.frame, c.components));
+        const auto ownDecoded = engine::decodeJpeg(ownBytes);
+        ASSERT_TRUE(ownDecoded);
+        expectWithinJpegError(*ownDecoded, *png);
+    }
+}
+
+TEST(Jpeg, BrokenFilesAreRefusedWhole) {
+    const std::vector<uint8_t> good = writeJpeg(photo(false), false, false);
+    const std::vector<uint8_t> progressive = writeJpeg(photo(false), true, false);
+    auto cut = [](const std::vector<uint8_t>& v, size_t n) { return std::vector<uint8_t>(v.begin(), v.begin() + long(n)); };
+    // A frame header claiming a picture too large to be decoded.
+    std::vector<uint8_t> huge = good;
+    for (size_t i = 2; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = huge[i + 7] = 0x23;  // 9000 x 9000
+            huge[i + 6] = huge[i + 8] = 0x28;
+            break;
+        }
+    // Scrambled entropy-coded data after the headers.
+    std::vector<uint8_t> scrambled = good;
+    for (size_t i = scrambled.size() / 2; i < scrambled.size() - 2; ++i) scrambled[i] = uint8_t(i * 37);
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"empty", {}},
+        {"the marker only", cut(good, 3)},
+        {"cut inside the headers", cut(good, 60)},
+        {"cut inside the picture", cut(good, good.size() * 2 / 3)},
+        {"progressive cut between scans", cut(progressive, progressive.size() * 2 / 3)},
+        {"no end marker", cut(good, good.size() - 2)},
+        {"garbage after the marker", bytes("\xFF\xD8\xFF this is not a picture at all, only words")},
+        {"scrambled picture data", scrambled},
+        {"too large", huge},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(engine::decodeJpeg(c.data, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_FALSE(engine::decodeImage(c.data)) << c.what;
+    }
+}

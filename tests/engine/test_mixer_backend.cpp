@@ -6,8 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include <lame/lame.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "TestSupport.h"
 #include "audio/AudioEngine.h"
+#include "sdl/SoundDecoder.h"
 #include "sdl/MixerAudioBackend.h"
 
 using engine::MixerAudioBackend;
@@ -25,6 +31,33 @@ std::string wav(uint32_t frames, uint32_t rate = 22050) {
     out += "data"; u32(dataBytes);
     for (uint32_t i = 0; i < frames; ++i) u16(uint16_t(int16_t(1000 * std::sin(double(i) * 0.1))));
     return out;
+}
+
+// An MP3 file of `frames` frames of a loud tone, with the encoder's Info header, which tells
+// decoders the file's exact length (its delay and padding).
+std::string mp3(int rate, int channels, int frames) {
+    lame_global_flags* lame = lame_init();
+    lame_set_num_channels(lame, channels);
+    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_VBR(lame, vbr_default);
+    lame_set_bWriteVbrTag(lame, 1);
+    lame_set_write_id3tag_automatic(lame, 0);
+    EXPECT_GE(lame_init_params(lame), 0);
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        left[size_t(i)] = 0.6f * float(std::sin(double(i) * 2 * M_PI * 440 / rate));
+        right[size_t(i)] = 0.6f * float(std::sin(double(i) * 2 * M_PI * 660 / rate));
+    }
+    std::vector<unsigned char> out(size_t(frames) * 2 + 65536);
+    int n = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), frames, out.data(), int(out.size()));
+    n += lame_encode_flush(lame, out.data() + n, int(out.size()) - n);
+    unsigned char tag[4096];
+    const size_t tagBytes = lame_get_lametag_frame(lame, tag, sizeof tag);
+    lame_close(lame);
+    std::copy(tag, tag + tagBytes, out.begin());  // over the Info frame written first
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(n));
 }
 
 class MixerBackendTest : public ::testing::Test {
@@ -160,4 +193,74 @@ TEST(MixerBackend, NoDeviceIsAnErrorNotACrash) {
     EXPECT_FALSE(error.empty());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_TRUE(MixerAudioBackend::open(error)) << error;  // and nothing was left half open
+}
+
+// Sounds at another rate than the mixer's come out whole: as long as the file itself, to its
+// last sample, mono or stereo; as an effect (decoded at once) and as music (read as it plays).
+TEST_F(MixerBackendTest, SoundsAtAnyRateReachTheMixerWhole) {
+    const engine::PcmFormat out = mixer->outputFormat();
+    ASSERT_TRUE(mixer->decodesItself());
+    for (int rate : {22050, 32000, 44100, 48000}) {
+        for (int channels : {1, 2}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channel(s)");
+            const int frames = rate * 3 / 4 + 17;
+            const double fileMs = frames * 1000.0 / rate;
+            const std::string path = files.write("tone-" + std::to_string(rate) + "-" + std::to_string(channels) + ".mp3",
+                                                 mp3(rate, channels, frames));
+
+            const unsigned handle = mixer->playEffect(path, false, 1, 0, 1);
+            ASSERT_NE(handle, 0u);
+            size_t bytes = 0;
+            const auto* pcm = reinterpret_cast<const int16_t*>(mixer->effectData(handle, bytes));
+            ASSERT_NE(pcm, nullptr);
+            const size_t got = bytes / out.frameBytes();
+            EXPECT_NEAR(got * 1000.0 / out.rate, fileMs, 2);
+            // The tone is still there just before the end: the tail is the file's, not padding.
+            int tail = 0;
+            for (size_t i = (got - size_t(out.rate) * 4 / 1000) * size_t(out.channels); i < (got - size_t(out.rate) / 1000) * size_t(out.channels); ++i)
+                tail = std::max(tail, std::abs(int(pcm[i])));
+            EXPECT_GT(tail, 32768 * 0.4);
+
+            std::string error;
+            auto music = engine::SoundStream::open(path, out, error);
+            ASSERT_TRUE(music) << error;
+            std::vector<int16_t> block(1000 * size_t(out.channels));
+            size_t streamed = 0;
+            for (size_t n; (n = music->read(block.data(), 1000, false)) > 0;) streamed += n;
+            EXPECT_EQ(streamed, got);
+            // Looping, the stream runs on past the end of the file.
+            music->rewind();
+            size_t looped = 0;
+            while (looped < got * 5 / 2) {
+                const size_t n = music->read(block.data(), 1000, true);
+                ASSERT_EQ(n, 1000u);
+                looped += n;
+            }
+            mixer->stopAllEffects();
+        }
+    }
+    // A WAV file (22 050 Hz, one second) the same way.
+    size_t bytes = 0;
+    ASSERT_NE(mixer->effectData(mixer->playEffect(tone, false, 1, 0, 1), bytes), nullptr);
+    EXPECT_NEAR(double(bytes / out.frameBytes()) * 1000.0 / out.rate, 1000, 2);
+}
+
+TEST_F(MixerBackendTest, MusicOfOurOwnDecodingPlaysStopsAndIsKept) {
+    const std::string path = files.write("song.mp3", mp3(22050, 1, 5 * 22050));  // outlasts the test
+    mixer->playMusic(path, true);
+    EXPECT_TRUE(mixer->isMusicPlaying());
+    mixer->pauseAll();
+    EXPECT_TRUE(mixer->isMusicPlaying());  // paused, not stopped
+    mixer->resumeAll();
+    mixer->stopMusic(false);
+    EXPECT_FALSE(mixer->isMusicPlaying());
+    EXPECT_EQ(mixer->musicPath(), path);
+    mixer->playMusic(path, false);
+    EXPECT_TRUE(mixer->isMusicPlaying());
+    mixer->playMusic(tone, true);  // a WAV file: also ours
+    EXPECT_EQ(mixer->musicPath(), tone);
+    EXPECT_TRUE(mixer->isMusicPlaying());
+    mixer->stopMusic(true);
+    EXPECT_FALSE(mixer->isMusicPlaying());
+    EXPECT_EQ(mixer->musicPath(), "");
 }

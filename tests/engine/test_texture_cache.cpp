@@ -48,8 +48,11 @@ TEST_F(TextureCacheTest, APictureShownByManyNodesIsDecodedOnce) {
 
 TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureAndOneLogLineEachTime) {
     const std::string good = *engine::encodePng(solid(4, 4, {1, 2, 3, 255}));
+    const std::string jpeg = *engine::encodeJpeg(solid(16, 16, {1, 2, 3, 255}));
     assets.write("cut.png", good.substr(0, good.size() / 2));
     assets.write("junk.png", "this is not a picture");
+    assets.write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    assets.write("junk.jpg", "\xFF\xD8\xFF and then no picture at all");
     const struct {
         const char* file;
         const char* line;
@@ -57,6 +60,8 @@ TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureAndOneLogLineEachTime) {
         {"nowhere.png", "asset missing: \"nowhere.png\""},
         {"cut.png", "asset unreadable: \"cut.png\""},
         {"junk.png", "asset unreadable: \"junk.png\""},
+        {"cut.jpg", "asset unreadable: \"cut.jpg\""},
+        {"junk.jpg", "asset unreadable: \"junk.jpg\""},
     };
     for (const auto& c : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -73,6 +78,14 @@ TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureAndOneLogLineEachTime) {
     // Nothing was remembered: once the file is whole it is found.
     assets.write("cut.png", good);
     EXPECT_EQ(cache->addImage("cut.png")->getContentSize(), Size(4, 4));
+}
+
+TEST_F(TextureCacheTest, APicturesFormatIsToldByItsBytesNotItsName) {
+    assets.write("photo.png", *engine::encodeJpeg(solid(16, 8, {200, 40, 40, 255})));
+    rendertest::writePng(assets, "drawing.jpg", solid(6, 4, {0, 0, 255, 128}));
+    EXPECT_EQ(cache->addImage("photo.png")->getContentSize(), Size(16, 8));
+    EXPECT_EQ(cache->addImage("drawing.jpg")->getContentSize(), Size(6, 4));
+    EXPECT_TRUE(logs().empty());
 }
 
 }  // namespace

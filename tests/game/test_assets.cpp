@@ -6,7 +6,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <SDL2/SDL_mixer.h>
 #include <mpg123.h>
 
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "SceneRegistry.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
+#include "sdl/SoundDecoder.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/ParticleSystem.h"
@@ -88,7 +88,7 @@ std::set<std::string> manifestNames() {
 
 std::optional<Image> picture(const std::string& name) {
     const std::string bytes = readAll(assetPackDir() + "/" + name);
-    return decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return decodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // ---- every file of the manifest ------------------------------------------------------
@@ -125,6 +125,9 @@ TEST_F(AssetPack, EveryManifestRowIsInThePackAndLoads) {
             ASSERT_TRUE(image);
             EXPECT_EQ(image->width, row.width);
             EXPECT_EQ(image->height, row.height);
+            // A ".jpg" name holds a real JPEG; every other picture is PNG.
+            const bool jpeg = row.name.size() > 4 && row.name.compare(row.name.size() - 4, 4, ".jpg") == 0;
+            EXPECT_EQ(bytes.compare(0, 3, "\xFF\xD8\xFF") == 0, jpeg);
         } else if (row.kind == "skeleton") {
             // As the game loads it: the atlas, its page through the texture cache, the skeleton.
             RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create(row.name, row.look.at("atlas"), 1);
@@ -158,6 +161,16 @@ TEST_F(AssetPack, EveryManifestRowIsInThePackAndLoads) {
     EXPECT_EQ(logs(), std::vector<std::string>{});  // nothing missing or unreadable on the way
 }
 
+TEST_F(AssetPack, ThePlaygroundBackgroundIsARealJpeg) {
+    const std::string bytes = readAll(assetPackDir() + "/PlayGround_Bg.jpg");
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    const auto image = decodeJpeg({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1024);
+    EXPECT_EQ(image->height, 768);
+}
+
 TEST_F(AssetPack, HoldsNothingButTheManifest) {
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(assetPackDir()))
@@ -165,7 +178,7 @@ TEST_F(AssetPack, HoldsNothingButTheManifest) {
     EXPECT_EQ(files, manifestNames());
 }
 
-// Every sample of an MP3 file, decoded by mpg123 (the decoder under SDL_mixer) without the
+// Every sample of an MP3 file, decoded by mpg123 (the engine's MP3 decoder) without the
 // encoder's delay and padding, as the stream's Info header gives them.
 std::vector<float> decodeMp3(const std::string& path, long& rate) {
     std::vector<float> out;
@@ -195,17 +208,15 @@ std::vector<float> decodeMp3(const std::string& path, long& rate) {
 
 // Sounds: each as long as the manifest says; the looping ones join end to start as smoothly as
 // any two samples inside them; the others start and end at silence, also as the game's mixer
-// decodes them. They are made at the mixer's own rate: SDL drops the last 1024 frames of a sound
-// it has to resample, so a sound at another rate would lose its tail.
+// decodes them.
 TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
     auto mixer = MixerAudioBackend::open(error);
     ASSERT_TRUE(mixer) << error;
-    int mixerRate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_TRUE(Mix_QuerySpec(&mixerRate, &format, &channels));
-    ASSERT_EQ(format, AUDIO_S16SYS);
+    ASSERT_TRUE(mixer->decodesItself());
+    const engine::PcmFormat out = mixer->outputFormat();
+    const int mixerRate = out.rate, channels = out.channels;
     ASSERT_EQ(mpg123_init(), MPG123_OK);
     int sounds = 0;
     for (const Row& row : manifest()) {
@@ -227,15 +238,13 @@ TEST(AssetPackSounds, HaveTheirLengthLoopCleanlyAndEndInSilence) {
             EXPECT_LT(std::fabs(s.back()), 0.03);
         }
 
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        ASSERT_TRUE(chunk) << Mix_GetError();
-        const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
-        const size_t frames = chunk->alen / sizeof(int16_t) / size_t(channels);
+        const auto pcm = engine::decodeSoundFile(path, out, error);
+        ASSERT_TRUE(pcm) << error;
+        const size_t frames = pcm->size() / size_t(channels);
         EXPECT_NEAR(frames * 1000.0 / mixerRate, row.width, 2);
         if (!loops) {
-            EXPECT_LT(std::abs(pcm[(frames - 1) * size_t(channels)]) / 32768.0, 0.03);
+            EXPECT_LT(std::abs((*pcm)[(frames - 1) * size_t(channels)]) / 32768.0, 0.03);
         }
-        Mix_FreeChunk(chunk);
     }
     EXPECT_GT(sounds, 0);
     mixer.reset();

@@ -293,7 +293,7 @@ TEST_F(FruitJuiceTest, PlaysFromTheWaterToTheBabyDrinking) {
         auto e = pourWater();
         session->wait(5.6);
         e = events();
-        EXPECT_TRUE(inOrder(e, {"scene replace fruit_juice", "touch began", "sfx play \"ObjTap.mp3\"",
+        EXPECT_TRUE(inOrder(e, {"scene run fruit_juice", "touch began", "sfx play \"ObjTap.mp3\"",
                                 "sfx play \"juice_pauring.mp3\"", "sfx stop", "sfx play \"juice_pauring.mp3\"",
                                 "sfx stop"}));
         EXPECT_EQ(countStarting(e, "sfx play \"juice_pauring.mp3\""), 2u);

@@ -108,10 +108,10 @@ TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
 
 TEST_F(MainLevelTest, StartsTheMusicTheSunTheFishTankAndTheBaby) {
     open();
-    // The hub's set-up runs when it is created, after the splash started and before the change.
+    // The hub's set-up runs when it is created, after the screen is classified and before it runs.
     const std::vector<std::string> all = events();
-    const auto from = std::find(all.begin(), all.end(), "scene run SplashScreen");
-    const auto to = std::find(all.begin(), all.end(), "scene replace Main_Level fade=0");
+    const auto from = std::find(all.begin(), all.end(), "store set IsDraw bool false");
+    const auto to = std::find(all.begin(), all.end(), "scene run Main_Level");
     ASSERT_LT(from, to);
     EXPECT_TRUE(inOrder({from, to}, {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
                                      "log skeleRendererCache", "log Idle -> duration", "log Tap -> duration",

@@ -92,14 +92,13 @@ TEST_F(MainScreenTest, TheRoomStacksUpAndMovesItsLeftHandSideOnWideScreens) {
 
 TEST_F(MainScreenTest, SetUpStartsTheMusicTheTitleCueTheFishTankAndTheBaby) {
     open();
-    std::vector<std::string> setUp = events();
-    // The title screen's own set-up follows the splash's, whose skeleton is the first parsed.
-    setUp.erase(setUp.begin(), std::find(setUp.begin(), setUp.end(), "scene run SplashScreen"));
-    EXPECT_TRUE(inOrder(setUp, {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
-                                "log skeleRendererCache 2", "log Idle -> duration",
-                                "sfx play \"Title.mp3\" loop=false pitch=1 pan=0 gain=1",
-                                "log skeleRendererCache 3", "log Idle_EB -> duration",
-                                "scene replace Main_Screen fade=0"}));
+    // Opened directly, the title screen's set-up is the launch's first: its skeletons are the
+    // first parsed, and the scene runs when it is done.
+    EXPECT_TRUE(inOrder(events(), {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
+                                   "log skeleRendererCache 1", "log Idle -> duration",
+                                   "sfx play \"Title.mp3\" loop=false pitch=1 pan=0 gain=1",
+                                   "log skeleRendererCache 2", "log Idle_EB -> duration",
+                                   "scene run Main_Screen"}));
 
 
     // The fish tank plays one cycle of each entry of its chain, then "Run" for ever.

@@ -67,7 +67,7 @@ TEST_F(FrameTest, CreateSceneWrapsOneSetUpInstance) {
     EXPECT_EQ(scene->getName(), "FrameProbe");
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     EXPECT_STREQ(scene->getChildren().front()->typeName(), "FrameProbe");
-    EXPECT_TRUE(hasEvent("scene replace FrameProbe fade=0"));
+    EXPECT_TRUE(hasEvent("scene run FrameProbe"));
     EXPECT_TRUE(hasEvent("music play \"bg_dark cartoon.mp3\" loop=true"));
     EXPECT_TRUE(hasEvent("music volume 0.02"));
 }

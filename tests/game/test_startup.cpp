@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "AppDelegate.h"
+#include "PackOptions.h"
 #include "SessionFixture.h"
 #include "core/Director.h"
+#include "mHelper.h"
 #include "platform/UserDefault.h"
+#include "render/TextureCache.h"
 
 using StartupTest = SessionFixture;
 
@@ -29,6 +32,27 @@ TEST_F(StartupTest, LaunchSequenceInOrder) {
     EXPECT_TRUE(isIphone5);
     EXPECT_EQ(iphonePos, 167);
     EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
+}
+
+TEST_F(StartupTest, ANamedSceneRunsInPlaceOfTheSplash) {
+    skeleRendererCache.clear();
+    start(packOptions(1136, 640, "Main_Level"));
+    const auto all = events();
+    // The launch as usual, then the named scene's set-up, and it runs first.
+    EXPECT_EQ(all.at(5), "screen isIphone5=true iphonePos=167");
+    EXPECT_EQ(all.at(7), "store flush");
+    EXPECT_EQ(all.back(), "scene run Main_Level");
+    for (const auto& e : all) {
+        EXPECT_EQ(e.find("Splash"), std::string::npos) << e;
+        EXPECT_EQ(e.find("Quillby"), std::string::npos) << e;
+    }
+    // Nothing of the splash was built: no logo skeleton cached, no picture of it loaded.
+    EXPECT_EQ(skeleRendererCache.count("Quillby_games.json"), 0u);
+    EXPECT_FALSE(skeleRendererCache.empty());
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("Splash_Bg.png"), nullptr);
+    EXPECT_NE(engine::TextureCache::getInstance()->getTextureForKey("Main_Thumb_1.png"), nullptr);
+    session->frames(1);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getName(), "Main_Level");
 }
 
 TEST_F(StartupTest, ScreenClassification) {

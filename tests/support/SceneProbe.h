@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenNodes.h"
 #include "core/Director.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -25,10 +26,9 @@ inline std::string runningSceneName() {
     return scene ? scene->getName() : "";
 }
 
-// The node's box on screen, in design units (what the script's tap coordinates mean).
-inline engine::Rect screenBox(const engine::Node* node) {
-    return node->getNodeToWorldTransform().apply(node->getLocalBounds());
-}
+// The node's box on screen, in design units (what the script's tap coordinates mean), as the
+// dump and the script's node commands see it.
+inline engine::Rect screenBox(const engine::Node* node) { return ::screenBox(*node); }
 
 inline engine::Vec2 screenCentre(const engine::Node* node) {
     const engine::Rect r = screenBox(node);

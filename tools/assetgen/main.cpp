@@ -37,6 +37,8 @@ constexpr const char* kMarker = ".assetgen";
 constexpr int kSheetCell = 150;
 constexpr int kSheetColumns = 20;
 constexpr int kPreviewCell = 150;
+// The pack's JPEG pictures: flat placeholder colours and text keep well at this quality.
+constexpr int kJpegQuality = 92;
 
 struct Options {
     std::string manifest, skeletons, font, out, contactSheet, skeletonSheet;
@@ -138,17 +140,18 @@ Job pictureJob(const ManifestRow& row) {
         std::string error;
         engine::Image image;
         if (!pictureFromRow(row, design, error) || !drawPicture(design, text, image, error)) return ctx.results.fail(row.name, error);
-        // A ".jpg" name holds an opaque picture: what shows through elsewhere is made white.
-        if (row.name.size() > 4 && row.name.substr(row.name.size() - 4) == ".jpg") {
+        // A ".jpg" name holds an opaque JPEG picture: what shows through elsewhere is made white.
+        const bool jpeg = row.name.size() > 4 && row.name.substr(row.name.size() - 4) == ".jpg";
+        if (jpeg) {
             for (size_t i = 0; i < image.pixels.size(); i += 4) {
                 const unsigned keep = 255 - image.pixels[i + 3];
                 for (size_t c = 0; c < 3; ++c) image.pixels[i + c] = uint8_t(image.pixels[i + c] + keep);
                 image.pixels[i + 3] = 255;
             }
         }
-        const auto png = engine::encodePng(image);
-        if (!png) return ctx.results.fail(row.name, "the PNG encoder failed");
-        if (!ctx.write(row.name, *png)) return;
+        const auto bytes = jpeg ? engine::encodeJpeg(image, {kJpegQuality}) : engine::encodePng(image);
+        if (!bytes) return ctx.results.fail(row.name, jpeg ? "the JPEG encoder failed" : "the PNG encoder failed");
+        if (!ctx.write(row.name, *bytes)) return;
         engine::Image thumb = shrinkToFit(image, kSheetCell, kSheetCell);
         std::lock_guard lock(ctx.results.mutex);
         ctx.results.thumbnails[row.name] = std::move(thumb);
