@@ -365,8 +365,8 @@ bool BirthdayScreen::onTouchBegan(Touch*, Event*) {
     return true;
 }
 
-bool BirthdayScreen::biteCake() {
-    if (biteCounter > kCakeFinishedAt || !CakeOpen || !cakeCanvas || !patterns::isIdle(biteProbe)) return false;
+void BirthdayScreen::biteCake() {
+    if (biteCounter > kCakeFinishedAt || !CakeOpen || !cakeCanvas || !patterns::isIdle(biteProbe)) return;
     HandHint::stop(hand);
 
     Sprite* bite = Sprite::create(kBiteShape);
@@ -385,12 +385,11 @@ bool BirthdayScreen::biteCake() {
 
     if (biteCounter >= kCakeFinishedAt) {
         finishCake();
-        return true;
+        return;
     }
     react("Eat");
     patterns::startCooldown(biteProbe, kReactionTime);  // no bite and no face tap meanwhile
     playEffect(kBiteSound);
-    return true;
 }
 
 void BirthdayScreen::finishCake() {

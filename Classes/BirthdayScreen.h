@@ -55,7 +55,7 @@ private:
     void drawCakeOntoCanvas();
 
     // The touch rules; each true when it acted.
-    bool biteCake();
+    void biteCake();
     void finishCake();
     bool popBalloon();
     bool openCakeMaking();

@@ -1,6 +1,5 @@
 #include "CakeMake.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,9 @@ constexpr float kSnapReach = 40;
 // ---- the hand hints: from the item to the bowl (or from the bowl to the oven side)
 const Vec2 kBelowBowlHint{0, -90};
 const Vec2 kBelowOvenHint{0, -60};
-const Vec2 kBesideSugar{30, 0};
-constexpr float kSugarTravel = 0.75f, kBakingSodaTravel = 1.2f, kUsualTravel = 1;
+// By step, flour to the bowl: where the hand starts beside the item, and the seconds of its move.
+const Vec2 kHintStartBeside[] = {{}, {}, {30, 0}, {}, {}, {}, {}, {}};
+constexpr float kHintTravel[] = {0, 1, 0.75f, 1, 1.2f, 1, 1, 1};
 
 // ---- the pours: the pose at the bowl, the tilt, and the pour's sound
 constexpr float kTiltTime = 0.1f;
@@ -215,19 +215,11 @@ Sprite* CakeMake::heldCopy(int item) const {
 // ---- the guide
 
 void CakeMake::SetFood() {
-    const Vec2 toBowl = bowlHint->getPosition() + kBelowBowlHint;
-    switch (step) {
-        case kFlour: HandHint::drag(hand, {flour->getPosition(), toBowl, kUsualTravel}); break;
-        case kSugar: HandHint::drag(hand, {sugar->getPosition() + kBesideSugar, toBowl, kSugarTravel}); break;
-        case kMilk: HandHint::drag(hand, {milk->getPosition(), toBowl, kUsualTravel}); break;
-        case kBakingSoda: HandHint::drag(hand, {bakingSoda->getPosition(), toBowl, kBakingSodaTravel}); break;
-        case kSalt: HandHint::drag(hand, {salt->getPosition(), toBowl, kUsualTravel}); break;
-        case kBlender: HandHint::drag(hand, {shelfBlender->getPosition(), toBowl, kUsualTravel}); break;
-        case kBowl:
-            HandHint::drag(hand, {bowlFront->getPosition(), ovenHint->getPosition() + kBelowOvenHint, kUsualTravel});
-            break;
-        default: return;
-    }
+    if (step < kFlour || step > kBowl) return;
+    Sprite* const starts[] = {nullptr, flour, sugar, milk, bakingSoda, salt, shelfBlender, bowlFront};
+    const Vec2 to = step == kBowl ? ovenHint->getPosition() + kBelowOvenHint : bowlHint->getPosition() + kBelowBowlHint;
+    HandHint::drag(hand, {starts[step]->getPosition() + kHintStartBeside[step], to, kHintTravel[step],
+                          HandHint::Reveal::ShowThenWait, HandHint::Loop::Forever});
 }
 
 void CakeMake::ToolComplete() {

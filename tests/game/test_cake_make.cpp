@@ -411,3 +411,31 @@ TEST_F(CakeMakeTest, ABatterFromFlourToTheOvenSide) {
         EXPECT_TRUE(inOrder(doStep(CakeMake::kBowl), {"sfx play \"ObjTap.mp3\"", "scene replace CakeMake2 fade=0.5"}));
     }
 }
+
+// From the party room into the kitchen, back with the back button, and in again through the
+// whole batter to baking, whose back key leads to the party room once more.
+TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(screenName(w, h));
+        open("BirthdayScreen", w, h);
+        tapNode("BgCake.png");
+        session->wait(0.5);
+        ASSERT_EQ(probe::runningSceneName(), "CakeMake");
+        session->wait(0.1);
+        tapOn(backButton());
+        session->frames(1);
+        ASSERT_EQ(probe::runningSceneName(), "BirthdayScreen");
+
+        tapNode("BgCake.png");
+        session->wait(0.8);
+        for (int item = CakeMake::kFlour; item <= CakeMake::kBowl; ++item) doStep(item);
+        session->wait(0.6);
+        ASSERT_EQ(probe::runningSceneName(), "CakeMake2");
+        session->key(6);
+        session->frames(1);
+        EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
+        EXPECT_TRUE(inOrder(events(), {"scene replace BirthdayScreen fade=0", "scene replace CakeMake fade=0.4",
+                                       "scene replace BirthdayScreen fade=0", "scene replace CakeMake fade=0.4",
+                                       "scene replace CakeMake2 fade=0.5", "key 6", "scene replace BirthdayScreen fade=0"}));
+    }
+}
