@@ -184,6 +184,13 @@ TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
 
 TEST_F(BirthdayScreenTest, TheBabySitsInDressFiveAndIdles) {
     openPlain();
+    // Set up when created: the music box's skeleton, then the baby's; no music, no animation list.
+    const std::vector<std::string> all = events();
+    const auto from = std::find(all.begin(), all.end(), "scene run SplashScreen");
+    const auto to = std::find(all.begin(), all.end(), "scene replace BirthdayScreen fade=0");
+    ASSERT_LT(from, to);
+    EXPECT_EQ(std::vector<std::string>(from + 1, to), (std::vector<std::string>{"log skeleRendererCache 2", "log skeleRendererCache 3"}));
+
     SkeletonAnimation* baby = skeleton("baby.json");
     EXPECT_EQ(baby->getPosition(), Vec2(500, 90));
     EXPECT_FLOAT_EQ(baby->getScaleX(), 0.8f);
