@@ -434,7 +434,7 @@ TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
         session->key(6);
         session->frames(1);
         EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
-        EXPECT_TRUE(inOrder(events(), {"scene replace BirthdayScreen fade=0", "scene replace CakeMake fade=0.4",
+        EXPECT_TRUE(inOrder(events(), {"scene run BirthdayScreen", "scene replace CakeMake fade=0.4",
                                        "scene replace BirthdayScreen fade=0", "scene replace CakeMake fade=0.4",
                                        "scene replace CakeMake2 fade=0.5", "key 6", "scene replace BirthdayScreen fade=0"}));
     }
