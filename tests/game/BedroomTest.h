@@ -97,9 +97,9 @@ protected:
         startMusicBox();
         return rockTheBed();
     }
-    // Waits for the dream bubble now rising and taps it.
+    // Waits until dream bubble `i` has risen and taps it.
     std::vector<std::string> openDream(int i) {
-        session->wait(1.8);
+        for (int f = 0; f < 600 && bubble(i)->getScaleX() < 1; ++f) session->frames(1);
         return tapOn(bubble(i));
     }
 };
