@@ -39,6 +39,9 @@ constexpr float kHornRest = 0.1f;
 constexpr float kCheerCooldown = 2.33f;
 constexpr int kRideTrack = 1;
 
+// Leaving the dream: silence, the click and the press pulse, then the pop.
+constexpr SceneExit::Steps kWakeUp{.stopEffects = true, .stopMusic = true, .cue = SceneExit::kTapCue, .pulse = true};
+
 }  // namespace
 
 void Car_View::buildScene() {
@@ -81,7 +84,7 @@ void Car_View::onTouchEnded(Touch*, Event*) {
     // The first rule that applies acts; the exit button is tested whatever matched.
     switchLightOff() || switchLightOn() || honk() || cheer();
     if (patterns::hits(exitButton, touchPoint))
-        SceneExit::pressAndReturn(this, exitButton, {.stopEffects = true, .stopMusic = true, .cue = SceneExit::kTapCue, .pulse = true});
+        SceneExit::pressAndReturn(this, exitButton, kWakeUp);
 }
 
 bool Car_View::switchLightOff() {

@@ -1,6 +1,7 @@
 #include "Sleeping_view.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "AppDelegate.h"
@@ -254,7 +255,7 @@ void Sleeping_view::openTappedDream() {
     mHelper::showFullScreenAd();
     Director::getInstance()->pushScene(dream.opens());
     // These wait while the dream covers the bedroom and run once it is popped.
-    for (Node* node : {static_cast<Node*>(smallCloud), static_cast<Node*>(mediumCloud), static_cast<Node*>(bubble)})
+    for (Node* node : std::initializer_list<Node*>{smallCloud, mediumCloud, bubble})
         node->runAction(seq(delay(kCloudShrinkDelay), scaleTo(0, 0)));
     scheduleOnce([this](float) { SetDream(); }, kSetDreamKey, dream.setDreamAfter);
 }
@@ -277,7 +278,7 @@ bool Sleeping_view::rockTheBed() {
     playEffect(kTapSound);
     bedHint->setTag(kRocked);
     bedHint->setVisible(false);
-    for (Node* node : {static_cast<Node*>(baby), static_cast<Node*>(blanket)})
+    for (Node* node : std::initializer_list<Node*>{baby, blanket})
         node->runAction(repeat(seq(rotateBy(kRockSwing, kRockAngle), rotateBy(kRockSwing, 0), rotateBy(kRockSwing, -kRockAngle)),
                                kRocks));
     parkHand();
