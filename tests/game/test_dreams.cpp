@@ -199,7 +199,11 @@ TEST_F(DreamsTest, ADreamsBackKeyOpensANewBedroomInPlaceOfTheOldOne) {
         ASSERT_EQ(probe::runningSceneName(), dream);
         const int counter = Dream_counter;
 
-        const size_t from = mark();
+        size_t from = mark();
+        session->key(42);
+        EXPECT_EQ(since(from), std::vector<std::string>{"key 42"}) << "only the back key counts";
+
+        from = mark();
         session->key(6);
         session->frames(1);
         EXPECT_TRUE(inOrder(since(from), {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
