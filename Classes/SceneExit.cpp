@@ -2,13 +2,17 @@
 
 #include "ScenePatterns.h"
 #include "audio/AudioEngine.h"
+#include "core/Director.h"
 #include "mHelper.h"
 
 using namespace engine;
 
 namespace SceneExit {
 
-void pressAndLeave(Node* scene, Node* pressed, SceneFactory target, const Steps& steps) {
+namespace {
+
+// Every step but the change of scene.
+void takeSteps(Node* scene, Node* pressed, const Steps& steps) {
     if (steps.fullScreenAd) mHelper::showFullScreenAd();
     if (steps.burst && pressed) patterns::burstAt(scene, steps.burst, pressed->getPosition());
     AudioEngine* audio = AudioEngine::getInstance();
@@ -16,7 +20,18 @@ void pressAndLeave(Node* scene, Node* pressed, SceneFactory target, const Steps&
     if (steps.stopMusic) audio->stopBackgroundMusic(false);
     if (steps.cue) SceneFrame::playEffect(steps.cue);
     if (steps.pulse && pressed) patterns::pressPulse(pressed);
+}
+
+}  // namespace
+
+void pressAndLeave(Node* scene, Node* pressed, SceneFactory target, const Steps& steps) {
+    takeSteps(scene, pressed, steps);
     SceneFrame::changeScene(target(), steps.fade);
+}
+
+void pressAndReturn(Node* scene, Node* pressed, const Steps& steps) {
+    takeSteps(scene, pressed, steps);
+    Director::getInstance()->popScene();
 }
 
 }  // namespace SceneExit

@@ -37,4 +37,9 @@ inline constexpr Steps kHomeAtOnce{false, nullptr, true, true, kTapCue, true, 0}
 // the running scene with a new `target`. `pressed` may be null when nothing is pressed.
 void pressAndLeave(engine::Node* scene, engine::Node* pressed, SceneFactory target, const Steps& steps);
 
+// The same steps on `pressed`, then the running scene is popped off the scene stack instead of
+// replaced, so that the scene it was pushed over resumes where it stood (`steps.fade` is unused:
+// a pop has no transition). Nothing is popped when the running scene is the only one.
+void pressAndReturn(engine::Node* scene, engine::Node* pressed, const Steps& steps);
+
 }  // namespace SceneExit

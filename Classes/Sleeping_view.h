@@ -1,12 +1,100 @@
 #pragma once
-// Stand-in until this scene is built (see StandInScenes.h).
-#include "StandInScenes.h"
+// The bedroom: a pointing hand guides the child through putting the baby to bed, one step at a
+// time: pull up the blanket, give the milk bottle, choose a pacifier, switch the lamp off, start
+// the music box, rock the bed. The baby falls asleep and dream bubbles rise; a tap on one pushes
+// its dream over the bedroom, and when the dream is popped the bedroom goes on where it stood,
+// with the next dream and finally the morning. The home button and the back key lead to the hub.
+#include <array>
 
-// How many dreams have begun in this process; it chooses the next dream bubble and never resets.
+#include "SceneFrame.h"
+#include "scene/SkeletonAnimation.h"
+#include "scene/Sprite.h"
+
+// How many times the baby has been put to sleep or woken from a dream in this process: it
+// chooses the next dream bubble (1, 2) or the morning (3 and on), and is never reset, so a
+// later visit to the bedroom goes on from where the last one left the dreams.
 extern int Dream_counter;
 
-class Sleeping_view : public StandInScene<Sleeping_view> {
+class Sleeping_view : public FramedScene<Sleeping_view> {
 public:
     static constexpr const char* kClassName = "Sleeping_view";
-    static constexpr const char* kBackTo = "Main_Level";
+    static constexpr int kPacifierCount = 5;
+    static constexpr int kDreamBubbleCount = 3;
+
+    // Tags as step states: the target of the current step, and a target whose step is done.
+    // Any other tag is an idle target.
+    static constexpr int kCurrentStep = 100;
+    static constexpr int kStepDone = 101;
+
+    // Shows the hand hint of the current hint step and marks that step's target.
+    void set_indiction();
+    // Counts one more dream: shows the next dream bubble, or the morning after the last dream.
+    void SetDream();
+
+    // A new bedroom for a dream's back key: the dream is popped first, so that the new bedroom
+    // takes the place of the one the dream was pushed over rather than piling up above it.
+    static engine::Scene* createSceneAfterDream();
+
+protected:
+    void buildScene() override;
+    bool onTouchBegan(engine::Touch*, engine::Event*) override;
+    void onTouchMoved(engine::Touch*, engine::Event*) override;
+    void onTouchEnded(engine::Touch*, engine::Event*) override;
+    SceneFactory backKeyTarget() const override;
+
+private:
+    void buildRoom();
+    void buildBedAndTargets();
+    void buildHintsAndDreams();
+
+    // ---- the touch-began rules, in the order they are tried; each true when it acted
+    void openTappedDream();    // then the tests go on
+    void choosePacifier();     // then the tests go on
+    bool rockTheBed();
+    bool pickUpBottle();
+    bool offerPacifiers();
+    bool pullUpBlanket();
+    bool startMusicBox();
+    bool switchLampOff();
+
+    // The bottle reached the baby's mouth: the baby drinks it.
+    void drinkBottle();
+
+    // A tap on `node` while it is the current step's target.
+    bool tappedCurrent(const engine::Node* node) const;
+    // The tap sound, and the hand taken away.
+    void acknowledgeTap();
+    void parkHand();
+    // Refuses touches for `seconds` (a wait on the background).
+    void lockInput(float seconds);
+    // The hint of `step` in `seconds`.
+    void hintNext(int step, float seconds);
+    void movePacifierChoicesTo(float y);
+
+    int hintStep = 0;
+    int chosenPacifier = 0;
+    int draggingBottle = 0;
+
+    // ---- nodes, in the order they are built
+    engine::Sprite* nightSky = nullptr;
+    engine::Sprite* mountains = nullptr;
+    engine::Sprite* sun = nullptr;
+    engine::Sprite* homeButton = nullptr;
+    engine::Sprite* background = nullptr;  // the input lock: touches are refused while it waits
+    engine::Sprite* nightFilter = nullptr;
+    engine::Sprite* pacifierIcon = nullptr;
+    engine::Sprite* lamp = nullptr;
+    engine::SkeletonAnimation* baby = nullptr;
+    engine::Sprite* blanket = nullptr;
+    engine::Sprite* milkBottle = nullptr;
+    engine::Sprite* mouthZone = nullptr;
+    engine::Sprite* musicBoxZone = nullptr;
+    engine::Sprite* lampZone = nullptr;
+    std::array<engine::Sprite*, kPacifierCount> pacifierChoices{};
+    engine::SkeletonAnimation* musicBox = nullptr;
+    engine::Sprite* bedHint = nullptr;
+    engine::Sprite* hand = nullptr;
+    engine::Sprite* smallCloud = nullptr;
+    engine::Sprite* mediumCloud = nullptr;
+    std::array<engine::Sprite*, kDreamBubbleCount> dreamBubbles{};
 };
