@@ -61,14 +61,20 @@ constexpr float kNumbersDropSeconds = 0.5f;
 // ---- shampoo, sponge and foam
 constexpr Vec2 kShampooHome{91.5f, 683};
 constexpr Vec2 kShampooOverHead{459.5f, 538.5f};
+constexpr float kShampooCarrySeconds = 1;  // to the head and back
 constexpr float kShampooTilt = 60;
+constexpr float kShampooTiltSeconds = 0.5f;
+constexpr float kShampooPourSeconds = 0.8f;
 constexpr float kLatherDelay = 2;
 constexpr float kDropDelay = 1.5f;
 constexpr float kDropFall = 15;
+constexpr float kDropFallSeconds = 0.5f;
+constexpr float kDropShrinkSeconds = 0.3f;
 constexpr float kIndicationDelay = 4;
 constexpr const char* kIndicationKey = "set_indiction";
 constexpr Vec2 kIndicationFrom{397, 617.5f};
 constexpr Vec2 kIndicationTo{564, 494.5f};
+constexpr float kIndicationOutSeconds = 1, kIndicationBackSeconds = 0.5f;
 constexpr Vec2 kHandPointerParked{1000, 0};
 const Vec2 kHandPointerGone{12345567, 1234567823360.0f};
 constexpr uint8_t kLatherWhileRubbing = 10;
@@ -84,7 +90,6 @@ constexpr Vec2 kBoatFar{342, 341}, kBoatNear{712, 332};
 constexpr float kToyRest = 1;
 constexpr float kValveTurnSeconds = 0.5f;
 constexpr float kFoamRinseSeconds = 2;
-
 
 // Both fitted scales multiplied by `factor`.
 void scaleFitted(Node* node, float factor) { node->setScale(node->getScaleX() * factor, node->getScaleY() * factor); }
@@ -157,8 +162,7 @@ void Bathview::buildTubAndShower() {
         {&Bathview::heldSponge, {"Sponge.png", kSpongeParked}},
         {&Bathview::showerHead, {"Shawor.png", {792, 513}}},
     });
-    for (Node* smaller : {static_cast<Node*>(shampoo), static_cast<Node*>(waterDrop), static_cast<Node*>(lather)})
-        scaleFitted(smaller, kSmallerOnTheShelf);
+    for (Sprite* smaller : {shampoo, waterDrop, lather}) scaleFitted(smaller, kSmallerOnTheShelf);
     shampoo->setColor(kLockedGrey);
     tubDuck->setAnchorPoint(kTubDuckAnchor);
 
@@ -311,11 +315,13 @@ void Bathview::finishBubbleGame() {
 void Bathview::useShampoo() {
     playEffect(kTapSound);
     backToIdle(baby);
-    shampoo->runAction(seq(moveTo(1, kShampooOverHead), rotateBy(0.5f, kShampooTilt), delay(0.8f),
-                           rotateBy(0.5f, -kShampooTilt), moveTo(1, kShampooHome)));
+    shampoo->runAction(seq(moveTo(kShampooCarrySeconds, kShampooOverHead), rotateBy(kShampooTiltSeconds, kShampooTilt),
+                           delay(kShampooPourSeconds), rotateBy(kShampooTiltSeconds, -kShampooTilt),
+                           moveTo(kShampooCarrySeconds, kShampooHome)));
     lather->runAction(seq(delay(kLatherDelay), show()));
     const Vec2 drop = waterDrop->getPosition();
-    waterDrop->runAction(seq(delay(kDropDelay), show(), moveTo(0.5f, {drop.x, drop.y - kDropFall}), scaleTo(0.3f, 0)));
+    waterDrop->runAction(seq(delay(kDropDelay), show(), moveTo(kDropFallSeconds, {drop.x, drop.y - kDropFall}),
+                             scaleTo(kDropShrinkSeconds, 0)));
     scheduleOnce([this](float) { set_indiction(); }, kIndicationKey, kIndicationDelay);
 }
 
@@ -323,7 +329,8 @@ void Bathview::set_indiction() {
     // A second shampoo may call this again: one hint at a time.
     handPointer->stopAllActions();
     handPointer->setPosition(kIndicationFrom);
-    handPointer->runAction(forever(seq(show(), moveTo(1, kIndicationTo), hide(), moveTo(0.5f, kIndicationFrom))));
+    handPointer->runAction(forever(seq(show(), moveTo(kIndicationOutSeconds, kIndicationTo), hide(),
+                                       moveTo(kIndicationBackSeconds, kIndicationFrom))));
 }
 
 void Bathview::pickUpSponge() {
