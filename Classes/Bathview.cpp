@@ -55,6 +55,7 @@ constexpr int kDriftLegs = 4;
 constexpr int kFirstLegMin = 2, kFirstLegMax = 6, kLegMin = 10, kLegMax = 20;
 constexpr int kDriftXMin = 50, kDriftXMax = 1000, kDriftYMin = 250, kDriftYMax = 700;
 const Vec2 kBubbleGone{1234533, 232435449856.0f};  // far off-screen: a popped bubble takes no further part
+constexpr float kFirstNumberX = 252, kNumberSpacing = 60, kNumbersY = 166;
 constexpr float kNumbersDropY = -300;
 constexpr float kNumbersDropSeconds = 0.5f;
 
@@ -179,9 +180,11 @@ void Bathview::buildNumbersAndBubbles() {
         {&Bathview::handPointer, {"Hand_indication.png", kIndicationFrom, Scale::fit(), 0, {.visible = false}}},
     });
     for (int i = 1; i <= kBubbleCount; ++i)
-        panelNumbers[i] = NodeRows::addSprite(this, {numbered("Penal_number_%d.png", i).c_str(), {252.0f + 60 * float(i - 1), 166}});
+        panelNumbers[i] = NodeRows::addSprite(
+            this, {numbered("Penal_number_%d.png", i).c_str(), {kFirstNumberX + kNumberSpacing * float(i - 1), kNumbersY}});
     for (int i = 1; i <= kBubbleCount; ++i) {
-        bubbles[i] = NodeRows::addSprite(this, {numbered("bubble_%d.png", i).c_str(), kBubbleMouth, Scale::fit(), 0, {.tag = i}});
+        bubbles[i] =
+            NodeRows::addSprite(this, {numbered("bubble_%d.png", i).c_str(), kBubbleMouth, Scale::fit(), 0, {.tag = i}});
         scaleFitted(bubbles[i], 0);  // grows when the baby blows it
     }
 }
@@ -199,8 +202,10 @@ bool Bathview::onTouchBegan(Touch*, Event*) {
         const int r = Random::randomInt(1, 10);
         BabyRig::playReaction(baby, r % 2 == 1 ? "Random2" : "Random");
     }
-    if (patterns::hits(spongeTray, touchPoint) && spongeTray->getOpacity() == kOpen && lather->isVisible()) pickUpSponge();
-    if (patterns::hits(shampoo, touchPoint) && patterns::isIdle(shampoo) && shampoo->getOpacity() == kOpen) useShampoo();
+    if (patterns::hits(spongeTray, touchPoint) && spongeTray->getOpacity() == kOpen && lather->isVisible())
+        pickUpSponge();
+    if (patterns::hits(shampoo, touchPoint) && patterns::isIdle(shampoo) && shampoo->getOpacity() == kOpen)
+        useShampoo();
     if (patterns::hits(shelfDuck, touchPoint) && shelfDuck->isVisible()) putDuckInTub();
     if (patterns::hits(tubDuck, touchPoint) && tubDuck->isVisible() && tubDuck->getOpacity() == kOpen) squeakTubDuck();
     if (patterns::hits(shelfBoat, touchPoint) && shelfBoat->isVisible()) putBoatInTub();
@@ -253,7 +258,8 @@ void Bathview::toy_bubble() {
         // The drift is drawn once, leg by leg in the order time, x, y; every round reuses it.
         FiniteTimeAction* legs[kDriftLegs];
         for (int k = 0; k < kDriftLegs; ++k) {
-            const float t = float(k == 0 ? Random::randomInt(kFirstLegMin, kFirstLegMax) : Random::randomInt(kLegMin, kLegMax));
+            const float t = float(k == 0 ? Random::randomInt(kFirstLegMin, kFirstLegMax)
+                                         : Random::randomInt(kLegMin, kLegMax));
             const float x = float(Random::randomInt(kDriftXMin, kDriftXMax));
             const float y = float(Random::randomInt(kDriftYMin, kDriftYMax));
             legs[k] = moveTo(t, {x, y});

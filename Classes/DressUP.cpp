@@ -92,8 +92,12 @@ constexpr const char* kClothesUnderADress[] = {"Dress_d", "u_wear", "flower1", "
 // The slots of one dress set, "%d" for its number.
 constexpr const char* kDressSetSlots[] = {"Dress_%d", "Dress_%d_l_arm", "Dress_%d_r_arm", "U_wear_%d"};
 
-void hideNumbered(SkeletonAnimation* baby, const char* format, int n) { mHelper::hideSlot(baby, numbered(format, n).c_str()); }
-void showNumbered(SkeletonAnimation* baby, const char* format, int n) { mHelper::showSlot(baby, numbered(format, n).c_str()); }
+void hideNumbered(SkeletonAnimation* baby, const char* format, int n) {
+    mHelper::hideSlot(baby, numbered(format, n).c_str());
+}
+void showNumbered(SkeletonAnimation* baby, const char* format, int n) {
+    mHelper::showSlot(baby, numbered(format, n).c_str());
+}
 
 Action* drift(const CloudDrift& d) {
     return forever(seq(moveTo(d.legSeconds, d.left), moveTo(d.legSeconds, d.right)));
