@@ -134,9 +134,9 @@ TEST_F(BathTest, StartsWithTheGatesAsTheirStateTableSaysAndTheHandOnTheBubbleToy
         SCOPED_TRACE(screen.width);
         openBath(screen);
         const std::vector<std::string> all = events();
-        const auto made = std::find(all.begin(), all.end(), "scene replace Bathview fade=0");
+        const auto made = std::find(all.begin(), all.end(), "scene run Bathview");
         ASSERT_NE(made, all.end());
-        const std::vector<std::string> setUp(std::find(all.begin(), all.end(), "scene run SplashScreen"), made);
+        const std::vector<std::string> setUp(all.begin(), made);
         EXPECT_TRUE(inOrder(setUp, {"music stop", "music play \"Baby_Bg.mp3\" loop=true", "music volume 0.02",
                                     "log skeleRendererCache", "log Idle_EB -> duration"}));
         EXPECT_EQ(countStarting(setUp, "sfx"), 0u);

@@ -244,60 +244,60 @@ TEST_F(DreamsTest, AWholeNightFromTheFirstHintToTheMorning) {
                 got.push_back(line);
         const std::vector<std::string> expected = {
             "log counter 1",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=2",  // the blanket
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=1",  // the blanket
             "log counter 2",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=3",  // the bottle taken
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=2",  // the bottle taken
+            "sfx play \"JuiceDrink.mp3\" loop=false pitch=1 pan=0 gain=1 id=3",
+            "sfx stop 3",
             "sfx play \"JuiceDrink.mp3\" loop=false pitch=1 pan=0 gain=1 id=4",
             "sfx stop 4",
-            "sfx play \"JuiceDrink.mp3\" loop=false pitch=1 pan=0 gain=1 id=5",
-            "sfx stop 5",
             "log counter 3",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=6",  // the pacifier icon
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=7",  // pacifier 5
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=5",  // the pacifier icon
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=6",  // pacifier 5
             "log counter 4",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=8",  // the lamp
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=7",  // the lamp
             "log counter 5",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=9",  // the music box
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=8",  // the music box
             "music play \"Music.mp3\" loop=true",
             "log counter 6",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=10",  // the rocking
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=11",  // the first bubble
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=9",  // the rocking
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=10",  // the first bubble
+            "host showFullAd",
+            "music stop",
+            "music play \"Music.mp3\" loop=true",
+            "music volume 0.002",
+            "log skeleRendererCache 3",
+            "scene push Car_View",
+            "sfx play \"horn.mp3\" loop=false pitch=1 pan=0 gain=1 id=11",
+            "sfx stopall",
+            "music stop",
+            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=12",
+            "scene pop",
+            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=13",  // the second bubble
             "host showFullAd",
             "music stop",
             "music play \"Music.mp3\" loop=true",
             "music volume 0.002",
             "log skeleRendererCache 4",
-            "scene push Car_View",
-            "sfx play \"horn.mp3\" loop=false pitch=1 pan=0 gain=1 id=12",
-            "sfx stopall",
-            "music stop",
-            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=13",
-            "scene pop",
-            "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1 id=14",  // the second bubble
-            "host showFullAd",
-            "music stop",
-            "music play \"Music.mp3\" loop=true",
-            "music volume 0.002",
             "log skeleRendererCache 5",
             "log skeleRendererCache 6",
+            "log skeleRendererCache 6",
             "log skeleRendererCache 7",
-            "log skeleRendererCache 7",
-            "log skeleRendererCache 8",
             "scene push PlayGround",
             // the thumbnails' clicks as they grow in, each cut after 0.24 s
+            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=14",
             "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=15",
+            "sfx stop 14",
             "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=16",
             "sfx stop 15",
             "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=17",
             "sfx stop 16",
-            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=18",
             "sfx stop 17",
-            "sfx stop 18",
-            "sfx play \"Tub_Play.mp3\" loop=false pitch=1 pan=0 gain=1 id=19",  // the tub chosen
-            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=20",
+            "sfx play \"Tub_Play.mp3\" loop=false pitch=1 pan=0 gain=1 id=18",  // the tub chosen
+            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=19",
             "sfx stopall",
             "music stop",
-            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=21",
+            "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1 id=20",
             "scene pop",
             "music stop",  // the morning
         };
@@ -316,7 +316,7 @@ TEST_F(DreamsTest, TheCarRidesUnderDriftingCloudsWithItsButtonsAtTheRightEdge) {
         const float ip = wide ? 167 : 0;
         EXPECT_TRUE(inOrder(events(), {"music stop", "music play \"Music.mp3\" loop=true", "music volume 0.002",
                                        "log skeleRendererCache", "log Road_view_start -> duration",
-                                       "scene replace Car_View fade=0"}));
+                                       "scene run Car_View"}));
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         SkeletonAnimation* ride = skeleton("Car_dream_view.json");
         EXPECT_EQ(ride->getPosition(), Vec2(wide ? 601 : 512, 0));

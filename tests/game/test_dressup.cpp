@@ -123,7 +123,7 @@ TEST_F(DressUpTest, StartsClosedWithTheBabyUndressedAndHappy) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         openDressUp(screen);
         const std::vector<std::string> all = events();
-        const auto made = std::find(all.begin(), all.end(), "scene replace DressUP fade=0");
+        const auto made = std::find(all.begin(), all.end(), "scene run DressUP");
         ASSERT_NE(made, all.end());
         EXPECT_TRUE(inOrder({all.begin(), made}, {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true",
                                                   "music volume 0.01", "sfx play \"babylaugh.mp3\" loop=false",

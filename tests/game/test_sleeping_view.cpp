@@ -34,7 +34,7 @@ TEST_F(SleepingViewTest, SetsTheRoomForAShiveringBabyAndHintsTheBlanketAfterTwoS
         const std::vector<std::string> all = events();
         EXPECT_EQ(countStarting(all, "music"), 0u);
         EXPECT_TRUE(inOrder(all, {"log skeleRendererCache", "log Idle_EB -> duration", "log skeleRendererCache",
-                                  "log Open -> duration", "scene replace Sleeping_view fade=0"}));
+                                  "log Open -> duration", "scene run Sleeping_view"}));
 
         // No dress, the bed and the pillow kept, every other prop hidden.
         for (const char* shown : {"Bed", "Pillow", "Dress_d", "u_wear"})
