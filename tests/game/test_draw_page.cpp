@@ -369,6 +369,33 @@ TEST_F(DrawPageTest, HomeAndTheMagicPicturesLeaveBehindAHalfSecondFade) {
     }
 }
 
+// A whole visit, event by event.
+TEST_F(DrawPageTest, AScriptedVisitGivesExactlyItsEvents) {
+    open("DrawPage");
+    const std::string tap = "sfx play \"ObjTap.mp3\" loop=false pitch=1 pan=0 gain=1";
+    auto step = [&](auto&& action) {
+        const size_t from = mark();
+        action();
+        session->wait(0.5);
+        return effects(since(from));
+    };
+    EXPECT_TRUE(exactly(step([&] { stroke(0.3); }), {}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(find("Draw_Next.png")); }), {tap}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(pencil(3)); }), {tap}));
+    EXPECT_TRUE(exactly(step([&] { stroke(0.1); }), {}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kEraser)); }), {tap}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kEraser)); }), {}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kClear)); }), {tap}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kSave)); }), {tap, "host SaveImageToAlbum"}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(find("Draw_Back.png")); }), {tap}));
+    EXPECT_TRUE(exactly(step([&] { tapOn(find("Draw_Back.png")); }), {}));
+    // The magic button is not the current tool after clearing: it answers as a tool and then
+    // by its own rule.
+    EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kMagic)); }),
+                        {tap, "scene replace Magic_View fade=0.5", "host showFullAd", tap,
+                         "scene replace Magic_View fade=0.5"}));
+}
+
 TEST_F(DrawPageTest, TheBackKeyLeadsToTheHubAtOnce) {
     open("DrawPage");
     size_t from = mark();

@@ -249,6 +249,38 @@ TEST_F(MagicViewTest, TheButtonsLeadToTheOtherPictures) {
     }
 }
 
+// A whole visit of the first picture and on to the second, event by event.
+TEST_F(MagicViewTest, AScriptedVisitGivesExactlyItsEvents) {
+    open("Magic_View");
+    EXPECT_FALSE(hasEvent("host showFullAd"));
+    const Board& b = board();
+    const std::string colour = "sfx play \"fill_color.mp3\" loop=false pitch=1 pan=0 gain=1";
+    auto step = [&](Vec2 at) {
+        const size_t from = mark();
+        session->tap(at);
+        session->wait(0.3);
+        return effects(since(from));
+    };
+    const int n = b.partCount();
+    const Vec2 top = *touchPointFor(n);
+    EXPECT_TRUE(exactly(step(top), {colour}));
+    EXPECT_TRUE(exactly(step(top), {colour}));  // already coloured
+    EXPECT_TRUE(exactly(step({512, 4}), {}));    // on no part
+    for (int k = n - 1; k >= 3; --k) EXPECT_TRUE(exactly(step(*touchPointFor(k)), {colour})) << k;
+    EXPECT_TRUE(exactly(step(*touchPointFor(2)), {colour, "sfx play \"effect_clap.mp3\""}));
+    EXPECT_TRUE(exactly(step(*touchPointFor(1)), {colour}));  // the last part: no second celebration
+    // The button stands over the coloured first part: the touch sounds it as it begins, and
+    // leads on as it ends.
+    ASSERT_EQ(b.linePart(1)->isVisible(), false);
+    EXPECT_TRUE(exactly(step(probe::screenCentre(find("Magic_Btn2.png"))),
+                        {colour, colour, "host showFullAd", "scene replace Magic_View_1_1 fade=0.1"}));
+    EXPECT_EQ(probe::runningSceneName(), "Magic_View_1_1");
+    const size_t from = mark();
+    session->key(6);
+    EXPECT_TRUE(exactly(effects(since(from)),
+                        {"sfx stopall", "music stop", colour, "scene replace DrawPage fade=0"}));
+}
+
 TEST_F(MagicViewTest, TheExitButtonAndTheBackKeyLeadToTheDrawingPage) {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.scene);
