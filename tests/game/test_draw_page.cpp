@@ -288,6 +288,9 @@ TEST_F(DrawPageTest, SavingWritesTheWholePageAndHandsItToTheAlbum) {
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->width, 1024);
         ASSERT_EQ(saved->height, 768);
+        // The game finds the file it wrote, as it finds its pictures.
+        RefPtr<Sprite> reopened = Sprite::create("Image_Save.png");
+        EXPECT_EQ(reopened->getContentSize(), Size(1024, 768));
 
         // Each picture shows in the saved page where nothing drawn later covers it: a fully
         // opaque patch of it where every later node is clear. The page is saved as the layer
