@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -68,21 +67,22 @@ protected:
         for (Node* child : layer()->getChildren())
             if (child->getLocalZOrder() > b.partCount() && dynamic_cast<Sprite*>(child))
                 buttons.push_back(probe::screenBox(child));
-        std::optional<Vec2> best;
-        float bestDistance = 1e9f;
-        for (float y = std::max(box.getMinY(), 4.0f); y < std::min(box.getMaxY(), 764.0f); y += 3) {
-            for (float x = std::max(box.getMinX(), 4.0f); x < std::min(box.getMaxX(), 1020.0f); x += 3) {
-                const Vec2 at(x, y);
-                if (!solidAround(b.linePart(k), at)) continue;
-                if (std::any_of(buttons.begin(), buttons.end(), [&](const Rect& r) { return r.containsPoint(at); }))
-                    continue;
-                bool covered = false;
-                for (int j = k + 1; j <= b.partCount() && !covered; ++j) covered = !clearAround(b.linePart(j), at);
-                const float d = at.distance(Vec2(box.getMidX(), box.getMidY()));
-                if (!covered && d < bestDistance) best = at, bestDistance = d;
-            }
+        // Nearest to the middle first.
+        std::vector<Vec2> candidates;
+        for (float y = std::max(box.getMinY(), 4.0f); y < std::min(box.getMaxY(), 764.0f); y += 3)
+            for (float x = std::max(box.getMinX(), 4.0f); x < std::min(box.getMaxX(), 1020.0f); x += 3)
+                candidates.emplace_back(x, y);
+        const Vec2 middle(box.getMidX(), box.getMidY());
+        std::sort(candidates.begin(), candidates.end(),
+                  [&](Vec2 a, Vec2 c) { return a.distance(middle) < c.distance(middle); });
+        for (const Vec2 at : candidates) {
+            if (!solidAround(b.linePart(k), at)) continue;
+            if (std::any_of(buttons.begin(), buttons.end(), [&](const Rect& r) { return r.containsPoint(at); })) continue;
+            bool covered = false;
+            for (int j = k + 1; j <= b.partCount() && !covered; ++j) covered = !clearAround(b.linePart(j), at);
+            if (!covered) return at;
         }
-        return best;
+        return std::nullopt;
     }
     // A point inside part k's box where its picture is clear, over part `below`, which shows
     // there, with nothing else above `below`.
@@ -98,6 +98,16 @@ protected:
                 if (clear) return at;
             }
         return std::nullopt;
+    }
+
+    // Colours parts N down to 2: the picture is celebrated.
+    void colourAllButOne() {
+        for (int k = board().partCount(); k >= 2; --k) {
+            const auto at = touchPointFor(k);
+            ASSERT_TRUE(at) << "part " << k;
+            tapAt(*at);
+        }
+        ASSERT_EQ(board().getColouredCount(), board().partCount() - 1);
     }
 
 private:
@@ -213,25 +223,13 @@ TEST_F(MagicViewTest, WhereTwoPartsShowTheHigherOneIsColoured) {
     EXPECT_FALSE(b.colourPart(13)->isVisible());
 }
 
-// Colours all but one part of the running picture (the celebration).
-void colourAllButOne(MagicViewTest& t, const Board& b, std::function<std::optional<Vec2>(int)> pointFor,
-                     std::function<void(Vec2)> tap) {
-    for (int k = b.partCount(); k >= 2; --k) {
-        const auto at = pointFor(k);
-        ASSERT_TRUE(at);
-        tap(*at);
-    }
-    (void)t;
-}
-
 // The buttons lead to the other two pictures behind a 0.1 s fade, with the colouring cue.
 TEST_F(MagicViewTest, TheButtonsLeadToTheOtherPictures) {
     for (const PictureCase& c : kPictures) {
         for (int which : {0, 1}) {
             SCOPED_TRACE(std::string(c.scene) + " button " + std::to_string(which + 1));
             open(c.scene);
-            const Board& b = board();
-            colourAllButOne(*this, b, [this](int k) { return touchPointFor(k); }, [this](Vec2 p) { tapAt(p); });
+            colourAllButOne();
             Node* button = find(which == 0 ? c.picture().first.picture : c.picture().second.picture);
             const char* target = which == 0 ? c.first : c.second;
             const Vec2 at = probe::screenCentre(button);
