@@ -1,6 +1,5 @@
 #include "DrawPage.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
