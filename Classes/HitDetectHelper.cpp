@@ -1,5 +1,8 @@
 #include "HitDetectHelper.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Director.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
@@ -11,6 +14,15 @@ namespace {
 // The engine's assertion line: the message, then where it failed.
 void assertionFailed(const char* message, const char* function, int line) {
     log("Assert failed: %s (Classes/HitDetectHelper.cpp, %s, line %d)", message, function, line);
+}
+
+// Whether `point` lies within `margin` of the picture as the test draws it: from the origin by
+// its scaled size (to the left or down for a negative scale).
+bool nearDrawnPicture(const Sprite& sprite, Vec2 point, float margin) {
+    const float w = sprite.getContentSize().width * sprite.getScaleX();
+    const float h = sprite.getContentSize().height * sprite.getScaleY();
+    return point.x > std::min(0.0f, w) - margin && point.x < std::max(0.0f, w) + margin &&
+           point.y > std::min(0.0f, h) - margin && point.y < std::max(0.0f, h) + margin;
 }
 
 }  // namespace
@@ -70,6 +82,17 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     if (!sprite || !renderer) return false;
+    const Size win = director->getWinSize();
+    Size frame = renderer->getFramePixels();
+    if (frame.width <= 0 || frame.height <= 0) frame = win;
+
+    // What the pass would answer, without one: a hidden sprite draws nothing, and a point well
+    // outside the drawn picture (more than a window pixel away: the pass reads the pixel whose
+    // corner is at the point) has nothing at the origin. The colouring search tests a hidden
+    // sprite for every part, and mostly points outside the visible one.
+    if (!sprite->isVisible() || !nearDrawnPicture(*sprite, point, 1 + std::max(win.width / frame.width,
+                                                                                win.height / frame.height)))
+        return false;
 
     if (!_sharedRenderTexture) {
         _sharedRenderTexture = RenderTexture::create(1, 1);
@@ -80,9 +103,6 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     // Set on every use: the window (and so its pixel size) may change between two tests.
     // The window's design rectangle spans the frame's pixels, and the target's only pixel is
     // the window's pixel at the origin.
-    const Size win = director->getWinSize();
-    Size frame = renderer->getFramePixels();
-    if (frame.width <= 0 || frame.height <= 0) frame = win;
     _sharedRenderTexture->setVirtualViewport(Vec2::zero(), Rect(0, 0, win.width, win.height),
                                              Rect(0, 0, frame.width, frame.height));
 

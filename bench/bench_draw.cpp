@@ -1,7 +1,8 @@
 // The drawing page's brush and the colouring pictures' pixel test, on the asset pack beside
 // the benchmark, with the headless GL renderer: a 1000-unit stroke (1001 brush stamps drawn
 // into the paint layer, the queue executed) and one pixel hit test (one forced render pass of
-// one sprite into the 1 x 1 target and its read-back).
+// one sprite into the 1 x 1 target and its read-back), and a colouring touch that searches every
+// part of a picture.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -71,5 +72,21 @@ void BM_PixelHitTest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HitDetectHelper::hitTest(part, middle));
 }
 BENCHMARK(BM_PixelHitTest)->Unit(benchmark::kMicrosecond);
+
+// A tap on the bottom part of the first picture, once coloured: the search tests every part
+// above it on the way down, as the deepest touches do (the tap's two frames included).
+void BM_ColouringSearchToTheBottomPart(benchmark::State& state) {
+    auto session = openScene(state, "Magic_View");
+    if (!session) return;
+    const auto& board = dynamic_cast<Magic_View*>(runningLayer())->getBoard();
+    const Vec2 onPartOne(880, 600);
+    session->tap(onPartOne);
+    if (board.getColouredCount() != 1 || !board.colourPart(1)->isVisible()) {
+        state.SkipWithError("the point is not on the first part alone");
+        return;
+    }
+    for (auto _ : state) session->tap(onPartOne);
+}
+BENCHMARK(BM_ColouringSearchToTheBottomPart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

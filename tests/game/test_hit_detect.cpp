@@ -85,6 +85,31 @@ TEST_F(HitDetectTest, PaintedPixelsHitAndTransparentOnesAndTheOutsideMiss) {
     EXPECT_TRUE(logs().empty());
 }
 
+// The test reads the window pixel whose corner is at the point, so at the picture's edges a
+// coarse window decides over more than a unit; a mirrored picture is drawn to the other side.
+TEST_F(HitDetectTest, AtThePicturesEdgesTheWindowPixelDecides) {
+    const struct {
+        Size frame;
+        float scaleX;
+        Vec2 point;
+        bool hit;
+    } cases[] = {
+        {{256, 192}, 1, {-1.5f, 10}, true},   // a window pixel is 4 units wide: its middle is inside
+        {{1024, 768}, 1, {-1.5f, 10}, false},
+        {{256, 192}, 1, {-2.5f, 10}, false},
+        {{1024, 768}, -1, {-5, 10}, true},   // mirrored: the black half lies left of the origin
+        {{1024, 768}, -1, {5, 10}, false},
+        {{1024, 768}, -1, {-15, 10}, false},
+    };
+    for (const auto& c : cases) {
+        installRenderer(c.frame);
+        RefPtr<Sprite> sprite = Sprite::create("half.png");
+        sprite->setScaleX(c.scaleX);
+        EXPECT_EQ(HitDetectHelper::hitTest(sprite.get(), c.point), c.hit)
+            << c.point.x << " at scale " << c.scaleX << " on " << c.frame.width;
+    }
+}
+
 TEST_F(HitDetectTest, TestsOnDifferentSpritesDoNotSeeEachOthersPixels) {
     assets.write("clear.png", *encodePng(Image(20, 20)));
     RefPtr<Sprite> painted = Sprite::create("half.png");
