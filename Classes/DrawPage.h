@@ -19,7 +19,7 @@ public:
     // The tool buttons, by number.
     enum Tool { kHome = 1, kMagic = 2, kEraser = 3, kSave = 4, kClear = 5 };
 
-    // ---- what the page stands at (for tests and the dump's readers)
+    // ---- what the page stands at
     int getPageNumber() const { return pageNumber; }
     int getCurrentTool() const { return currentTool; }
     bool isEraserOn() const { return eraserOn; }
