@@ -237,8 +237,9 @@ void DrawPage::saveImage() {
     picture->begin();
     visit(*Director::getInstance()->getRenderer(), AffineTransform::identity());
     picture->end();
-    picture->saveToFile(kSavedImage);  // executes the queue, so the file is written now
-    mHelper::saveImageToCameraRoll();
+    // Saving executes the queue, so the file is written now. A picture that could not be
+    // written (the engine logs why) is not handed on: the album would get an old one, or none.
+    if (picture->saveToFile(kSavedImage)) mHelper::saveImageToCameraRoll();
 }
 
 void DrawPage::clearPage() {

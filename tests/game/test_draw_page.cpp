@@ -130,7 +130,9 @@ TEST_F(DrawPageTest, StartsOnTheFourthDrawingWithTheBackArrowDisabledAndPencilOn
         for (int i = 1; i <= DrawPage::kPencils; ++i) {
             EXPECT_EQ(pencil(i)->getColor(), i == 1 ? kGrey : kWhite) << i;
             EXPECT_EQ(pencil(i)->getPositionX(), float(iphonePos) + 1065);
-            if (i > 1) EXPECT_EQ(pencil(i - 1)->getBoundingBox().getMinY() - 7, pencil(i)->getBoundingBox().getMaxY());
+            if (i > 1) {
+                EXPECT_EQ(pencil(i - 1)->getBoundingBox().getMinY() - 7, pencil(i)->getBoundingBox().getMaxY());
+            }
             EXPECT_LT(probe::screenBox(pencil(i)).getMinX(), 1024 - 40) << "pencil " << i << " shows too little";
         }
         EXPECT_EQ(pencil(1)->getPositionY(), 717);
@@ -336,6 +338,18 @@ TEST_F(DrawPageTest, SavingWritesTheWholePageAndHandsItToTheAlbum) {
         }
         EXPECT_GT(painted, 10);
     }
+}
+
+// A page that cannot be written is not handed to the album (it would get an old picture, or
+// none); the engine says why.
+TEST_F(DrawPageTest, APageThatCannotBeWrittenIsNotHandedToTheAlbum) {
+    open("DrawPage");
+    // A folder in the way of the file.
+    std::filesystem::create_directories(std::filesystem::path(session->writableDir()) / "Image_Save.png" / "in-the-way");
+    const auto events = tapOn(tool(DrawPage::kSave));
+    EXPECT_TRUE(exactly(effects(events), {"sfx play \"ObjTap.mp3\"",
+                                          "log render texture: \"Image_Save.png\" not saved: the file cannot be written"}));
+    EXPECT_EQ(probe::runningSceneName(), "DrawPage");
 }
 
 // ---- leaving
