@@ -1,9 +1,9 @@
 #pragma once
-// Stand-in until this scene is built (see StandInScenes.h).
-#include "StandInScenes.h"
+// The first magic colouring picture, in eighteen parts; it leads to the other two pictures and back to the drawing page.
+#include "MagicViewKit.h"
 
-class Magic_View : public StandInScene<Magic_View> {
+class Magic_View : public MagicViewKit::View<Magic_View> {
 public:
     static constexpr const char* kClassName = "Magic_View";
-    static constexpr const char* kBackTo = "DrawPage";
+    static const MagicViewKit::Picture& picture();
 };

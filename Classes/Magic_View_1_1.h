@@ -1,9 +1,9 @@
 #pragma once
-// Stand-in until this scene is built (see StandInScenes.h).
-#include "StandInScenes.h"
+// The second magic colouring picture, in nineteen parts; its buttons to the other two pictures answer as the touch begins.
+#include "MagicViewKit.h"
 
-class Magic_View_1_1 : public StandInScene<Magic_View_1_1> {
+class Magic_View_1_1 : public MagicViewKit::View<Magic_View_1_1> {
 public:
     static constexpr const char* kClassName = "Magic_View_1_1";
-    static constexpr const char* kBackTo = "DrawPage";
+    static const MagicViewKit::Picture& picture();
 };

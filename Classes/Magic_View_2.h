@@ -1,9 +1,9 @@
 #pragma once
-// Stand-in until this scene is built (see StandInScenes.h).
-#include "StandInScenes.h"
+// The third magic colouring picture, in twelve parts; it leads to the other two pictures and back to the drawing page.
+#include "MagicViewKit.h"
 
-class Magic_View_2 : public StandInScene<Magic_View_2> {
+class Magic_View_2 : public MagicViewKit::View<Magic_View_2> {
 public:
     static constexpr const char* kClassName = "Magic_View_2";
-    static constexpr const char* kBackTo = "DrawPage";
+    static const MagicViewKit::Picture& picture();
 };

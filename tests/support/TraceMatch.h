@@ -26,3 +26,21 @@ inline ::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
     }
     return ::testing::AssertionSuccess();
 }
+
+// What a step did: its lines without the echoed input and the touch-ended log line.
+inline std::vector<std::string> effects(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (!startsWith(l, "touch ") && !startsWith(l, "key ") && !startsWith(l, "log Vec2(")) out.push_back(l);
+    return out;
+}
+
+// Exactly these lines, each given by its start, in this order.
+inline ::testing::AssertionResult exactly(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    bool same = lines.size() == wanted.size();
+    for (size_t i = 0; same && i < lines.size(); ++i) same = startsWith(lines[i], wanted[i]);
+    if (same) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const auto& l : lines) all += "\n  " + l;
+    return ::testing::AssertionFailure() << "the lines were:" << all;
+}
