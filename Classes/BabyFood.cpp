@@ -49,6 +49,7 @@ constexpr float kEyesOpen = 0.5f;
 constexpr unsigned kEndless = 4294967295u;  // a repeat count that never runs out in practice
 
 constexpr Vec2 kBabyPosition{500, -40};
+constexpr int kBabyDress = 5;
 
 constexpr float kThumbnailsFromX = 290;
 constexpr float kThumbnailGap = 10;
@@ -122,7 +123,7 @@ void BabyFood::buildRoom() {
 
 void BabyFood::buildBaby() {
     baby = BabyStage::place(this, {.position = kBabyPosition,
-                                   .outfit = BabyStage::Outfit::dress(5, false),
+                                   .outfit = BabyStage::Outfit::dress(kBabyDress, false),
                                    .props = BabyStage::Props::all(),
                                    .logAnimations = false});
     Idle();

@@ -324,3 +324,63 @@ TEST_F(FoodLevelTest, TheHubOpensTheKitchenAndTheKitchenReturnsToIt) {
     session->wait(1);
     EXPECT_EQ(probe::runningSceneName(), "Main_Level");
 }
+
+// A visit to the kitchen on each screen: from the hub into the kitchen, a meal of food 1, back
+// to the kitchen, a little fruit picking, back by the key, and back to the hub by the key.
+TEST_F(FoodLevelTest, ARoundOfTheKitchenAndItsActivities) {
+    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        open("Main_Level", width, height);
+        session->wait(1.5);
+        tapNode("Main_Thumb_4.png");
+        session->wait(2);
+        ASSERT_EQ(probe::runningSceneName(), "Food_Level");
+
+        const size_t visit = mark();
+        tapOn(zone(kFace));
+        tapNode("Food_Thumb_1.png");
+        session->wait(1);
+        ASSERT_EQ(probe::runningSceneName(), "BabyFood");
+        tapNode("BabyFoodThumb1.png");
+        session->wait(0.5);
+        tapNode("BabyFood_1_1.png");
+        for (int k = 1; k <= 2; ++k) {
+            dragOnto(layer()->getChildByTag(500 + k), find("brush.png"), 0.4);
+            session->wait(1.1);
+        }
+        session->wait(1);
+        tapNode("Main_Level.png");
+        session->wait(1);
+        ASSERT_EQ(probe::runningSceneName(), "Food_Level");
+        session->wait(1.5);
+        tapNode("Food_Thumb_2.png");
+        session->wait(1);
+        ASSERT_EQ(probe::runningSceneName(), "Fruit_miniGame");
+        session->wait(8);
+        session->key(6);
+        session->frames(1);
+        ASSERT_EQ(probe::runningSceneName(), "Food_Level");
+        session->key(6);
+        session->frames(1);
+        EXPECT_EQ(probe::runningSceneName(), "Main_Level");
+
+        EXPECT_TRUE(inOrder(since(visit), {
+            "sfx play \"Front_No.mp3\"",
+            "host showFullAd", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
+            "scene replace BabyFood fade=0.8",
+            "log Food_Pies[0]", "sfx play \"ObjTap.mp3\"",       // food 1
+            "log Food_Pies[1]", "sfx play \"ObjTap.mp3\"",       // its bowl
+            "sfx play \"ObjTap.mp3\"", "sfx play \"eatSnd",      // two bites
+            "sfx play \"ObjTap.mp3\"", "sfx play \"eatSnd",
+            "sfx play \"happay.mp3\"",
+            // (the kitchen's music starts as it is made, just before it replaces the scene)
+            "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
+            "music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
+            "scene replace Food_Level fade=0.8",
+            "host showFullAd", "log fruit tag = 1", "scene replace Fruit_miniGame fade=0.8", "log fruit tag = 2",
+            "key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
+            "music play \"bg_dark cartoon.mp3\" loop=true", "scene replace Food_Level fade=0",
+            "key 6", "scene replace Main_Level fade=0",
+        }));
+    }
+}
