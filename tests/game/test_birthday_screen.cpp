@@ -185,12 +185,7 @@ TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
 TEST_F(BirthdayScreenTest, TheBabySitsInDressFiveAndIdles) {
     openPlain();
     // Set up when created: the music box's skeleton, then the baby's; no music, no animation list.
-    const std::vector<std::string> all = events();
-    // The launch's last stored key and its flush come right before the scene's own set-up.
-    const auto from = std::find(all.begin(), all.end(), "store set IsDraw bool false") + 2;
-    const auto to = std::find(all.begin(), all.end(), "scene run BirthdayScreen");
-    ASSERT_LT(from, to);
-    EXPECT_EQ(std::vector<std::string>(from, to), (std::vector<std::string>{"log skeleRendererCache 1", "log skeleRendererCache 2"}));
+    EXPECT_EQ(setUpEvents(), (std::vector<std::string>{"log skeleRendererCache 1", "log skeleRendererCache 2"}));
 
     SkeletonAnimation* baby = skeleton("baby.json");
     EXPECT_EQ(baby->getPosition(), Vec2(500, 90));

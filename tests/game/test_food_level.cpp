@@ -87,13 +87,10 @@ TEST_F(FoodLevelTest, LaysOutTheThumbnailsByScreenAndSqueezesTheLayerOnWideScree
 
 TEST_F(FoodLevelTest, StartsTheMusicTheFishTankAndTheBabyInItsFirstDress) {
     open("Food_Level");
-    const std::vector<std::string> all = events();
-    const auto from = std::find(all.begin(), all.end(), "scene run SplashScreen");
-    const auto to = std::find(all.begin(), all.end(), "scene replace Food_Level fade=0");
-    ASSERT_LT(from, to);
-    EXPECT_TRUE(inOrder({from, to}, {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
-                                     "log skeleRendererCache", "log skeleRendererCache"}));
-    EXPECT_EQ(countStarting({from, to}, "log Idle"), 0u) << "the kitchen lists no animations";
+    const std::vector<std::string> setUp = setUpEvents();
+    EXPECT_TRUE(inOrder(setUp, {"music stop", "music play \"bg_dark cartoon.mp3\" loop=true", "music volume 0.02",
+                                "log skeleRendererCache", "log skeleRendererCache"}));
+    EXPECT_EQ(countStarting(setUp, "log Idle"), 0u) << "the kitchen lists no animations";
 
     // Dress 1 and its sleeves keep the skeleton's own look; every other accessory is hidden,
     // and of the props only the rattle, the toy, the diaper and the flowers stay.

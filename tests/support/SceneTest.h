@@ -15,6 +15,7 @@
 // ids), so a test needs no set-up of its own for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ protected:
 
     // ---- the trace
     size_t mark() const { return trace.size(); }
+    // What the opened scene's set-up wrote: the lines after the launch's last stored key and its
+    // flush, up to the scene's start.
+    std::vector<std::string> setUpEvents() const {
+        const std::vector<std::string> all = events();
+        auto from = std::find(all.begin(), all.end(), "store set IsDraw bool false");
+        if (from != all.end()) from += 2;
+        auto to = std::find_if(from, all.end(), [](const std::string& l) { return startsWith(l, "scene run "); });
+        return {from, to};
+    }
     // Trace lines since `mark`, without their time stamps.
     std::vector<std::string> since(size_t from) const { return events(from); }
 
