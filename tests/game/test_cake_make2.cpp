@@ -538,3 +538,77 @@ TEST_F(CakeMake2Test, TheBackButtonAndTheBackKeyReturnToTheParty) {
         EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
     }
 }
+
+// ---- whole sessions
+
+TEST_F(CakeMake2Test, AWholeCakeFromCreamToTheDecorationAndBackToTheParty) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.width));
+        open(s.width, s.height, false);
+        session->wait(0.5);
+        makeCream();
+        pourPans();
+        loadOven();
+        bake();
+        unloadOven();
+        for (int n = 1; n <= 3; ++n) makeLayer(n);
+        session->wait(1.5);
+        ASSERT_EQ(probe::runningSceneName(), "CakeDecoration");
+        session->wait(1.5);  // the fade, and the family buttons slide in
+
+        std::vector<std::string> expected{"log Cake2====FoodNo 1"};
+        const std::pair<const char*, const char*> creamSteps[] = {
+            {"Put.mp3", nullptr}, {"Suger_Flour.mp3", "sfx stop"}, {"MilkFlow.mp3", "sfx stop"}, {"mixing.mp3", "sfx stop"}};
+        for (int step = 1; step <= 4; ++step) {
+            const auto& [sound, cut] = creamSteps[step - 1];
+            for (std::string e : {"log Food No" + std::to_string(step), std::string("sfx play \"ObjTap.mp3\""),
+                                  "sfx play \"" + std::string(sound) + "\""})
+                expected.push_back(e);
+            if (cut) expected.push_back(cut);
+            expected.push_back("sfx play \"object_tap_sparkle.mp3\"");
+            expected.push_back("log Cake2====FoodNo " + std::to_string(step + 1));
+        }
+        for (const char* e : {"log Food No5", "sfx play \"ObjTap.mp3\"", "log Cake2====FoodNo 6"}) expected.push_back(e);
+        for (int pour = 6; pour <= 8; ++pour)
+            for (std::string e : {"log Food No" + std::to_string(pour), std::string("sfx play \"ObjTap.mp3\""),
+                                  std::string("sfx play \"Pouring_Mix_1.mp3\""), std::string("sfx stop"),
+                                  std::string("sfx play \"object_tap_sparkle.mp3\""),
+                                  "log Cake2====FoodNo " + std::to_string(pour + 1)})
+                expected.push_back(e);
+        // The oven: open, three pans in, close, bake, stop, open, the stack out.
+        for (const char* e : {"sfx play \"Oven_open.mp3\"", "sfx play \"ObjTap.mp3\"", "sfx play \"Put.mp3\"",
+                              "sfx play \"ObjTap.mp3\"", "sfx play \"Put.mp3\"", "sfx play \"ObjTap.mp3\"",
+                              "sfx play \"Put.mp3\"", "sfx play \"Oven_open.mp3\"", "sfx play \"ObjTap.mp3\"",
+                              "sfx play \"Ovan.mp3\" loop=true", "sfx stop", "sfx play \"ObjTap.mp3\"",
+                              "log Cake2====FoodNo 9", "sfx play \"Oven_open.mp3\"", "sfx play \"ObjTap.mp3\"",
+                              "sfx play \"Put.mp3\""})
+            expected.push_back(e);
+        for (int n = 1; n <= 3; ++n)
+            for (const char* e : {"sfx play \"ObjTap.mp3\"", "sfx play \"ObjTap.mp3\"", "sfx play \"TakeCream.mp3\"",
+                                  "sfx play \"applying_mask.mp3\" loop=true", "sfx play \"object_tap_sparkle.mp3\"", "sfx stop"})
+                expected.push_back(e);
+        expected.push_back("scene replace CakeDecoration fade=0.8");
+        const auto baking = events();
+        EXPECT_TRUE(inOrder(baking, expected));
+        EXPECT_EQ(countStarting(baking, "log Cake2====FoodNo 9"), 2u) << "the door hint, before and after baking";
+
+        // Decorate and take the cake to the party.
+        const size_t from = mark();
+        for (int k = 1; k <= 3; ++k) {
+            tapNode("CakeDec" + std::to_string(k) + ".png");
+            session->wait(0.45);
+        }
+        session->wait(0.2);
+        tapNode("Main_Next.png");
+        EXPECT_TRUE(inOrder(since(from), {"sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
+                                          "sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
+                                          "sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
+                                          "host showFullAd", "sfx play \"ObjTap.mp3\"",
+                                          "scene replace BirthdayScreen fade=0.4"}));
+        EXPECT_TRUE(CakeOpen);
+        EXPECT_EQ(ToppingNo1, 1);
+        EXPECT_EQ(ToppingNo2, 1);
+        EXPECT_EQ(ToppingNo3, 1);
+        EXPECT_EQ(countStarting(events(), "log asset missing"), 0u);
+    }
+}
