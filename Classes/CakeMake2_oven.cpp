@@ -96,7 +96,7 @@ float windowMiddleX() { return Director::getInstance()->getWinSize().width / 2; 
 
 bool CakeMake2::pickUpBatterBowl() {
     if (!patterns::hits(batterBowlBack, touchPoint) || batterBowlBack->getOpacity() != kCanPickUp) return false;
-    if (step < kFirstPourStep || step > kLastPourStep) return false;
+    if (step < kFirstPourStep || step > kLastPourStep || !validPan(panIndex)) return false;
     pickUp(kBatterBowl);
     bowlHint->setVisible(true);
     batterBowlBack->setScale(1);
