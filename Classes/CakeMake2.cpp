@@ -126,14 +126,6 @@ constexpr int kParkedZ = 2;
 constexpr int kCreamBowlBackCarried = 5, kCreamBowlFrontCarried = 6;
 constexpr int kCartonCarried = 6, kCartonPouring = 1;
 
-// An instant step of a sequence on its own node.
-CallFuncN* opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-CallFuncN* scaleNow(float x, float y) {
-    return callN([x, y](Node* node) { node->setScale(x, y); });
-}
-
 // Scales by `fitToScreen`, then by `factor` on both axes.
 void fitTimes(Node* node, float factor) {
     SceneFrame::fitToScreen(node);
@@ -334,6 +326,14 @@ void CakeMake2::handDragAfter(float seconds, HandHint::Path path) {
     handAfter(seconds, [this, path] { HandHint::drag(hand, path); });
 }
 
+CallFuncN* CakeMake2::opacityNow(uint8_t opacity) {
+    return callN([opacity](Node* node) { node->setOpacity(opacity); });
+}
+
+CallFuncN* CakeMake2::scaleNow(float x, float y) {
+    return callN([x, y](Node* node) { node->setScale(x, y); });
+}
+
 void CakeMake2::pickUp(Dragged what) {
     playEffect(kTapSound);
     HandHint::stop(hand);
@@ -444,7 +444,7 @@ void CakeMake2::moveButterDish() {
     playEffect(kPutSound);
     for (int i = 0; i < kButterPieces; ++i)
         bowlButter[i]->runAction(seq(delay(kButterLandsAfter), show(), moveBy(kButterLands, kBowlButterDrop[i]),
-                                     scaleNow(kBowlButterScale, kBowlButterScale)));
+                                     scaleNow(kBowlButterScale)));
     dragged = kNothing;
 }
 

@@ -26,6 +26,7 @@
 #include "HandHint.h"
 #include "SceneFrame.h"
 #include "action/Action.h"
+#include "action/ActionInstants.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"
@@ -196,7 +197,12 @@ private:
     void letGoKnife();
     void stopSpreadSound();
 
-    // The pan of the current pan index (nullptr outside 1..3).
+    // Instant steps of a sequence on its own node.
+    static engine::CallFuncN* opacityNow(uint8_t opacity);
+    static engine::CallFuncN* scaleNow(float x, float y);
+    static engine::CallFuncN* scaleNow(float s) { return scaleNow(s, s); }
+
+    // Pan n's parts and its layer on the plate (nullptr outside 1..3).
     engine::Sprite* panBack(int n) const { return validPan(n) ? panBacks[n - 1] : nullptr; }
     engine::Sprite* panFront(int n) const { return validPan(n) ? panFronts[n - 1] : nullptr; }
     engine::Sprite* cakeLayer(int n) const { return validPan(n) ? cakeLayers[n - 1] : nullptr; }

@@ -39,10 +39,6 @@ constexpr float kDecorationAfter = 1.5f;
 constexpr float kWiggle = 0.2f;
 constexpr Vec2 kWiggleStep{20, -10};
 
-CallFuncN* opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-
 }  // namespace
 
 void CakeMake2::pickUpForLayers() {

@@ -78,12 +78,6 @@ constexpr int kCreamBowlBackBeside = 1, kCreamBowlFrontBeside = 3;
 constexpr Vec2 kStackedBesidePlate[CakeMake2::kPanCount] = {{865, 300}, {865, 250}, {865, 200}};  // pans 1..3
 constexpr Vec2 kFlipHintAt{619.5f, 370};
 
-CallFuncN* opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-CallFuncN* scaleNow(float s) {
-    return callN([s](Node* node) { node->setScale(s); });
-}
 CallFuncN* rotationNow(float degrees) {
     return callN([degrees](Node* node) { node->setRotation(degrees); });
 }
