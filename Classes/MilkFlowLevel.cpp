@@ -214,7 +214,7 @@ void MilkFlowLevel::openTap() {
     playEffect(kTapSound);
     valve->stopAllActions();
     valve->setScale(1);
-    valve->setOpacity(kTurnable);  // disarmed, so that it opens once
+    valve->setOpacity(kTapIdle);  // disarmed, so that it opens once
     valve->runAction(rotateBy(kTapTurnTime, kTapTurn));
 
     milkLevel->runAction(SoundAction::create(kWaterStartSound, kWaterStartLength));

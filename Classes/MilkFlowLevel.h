@@ -8,7 +8,7 @@
 //
 // The puzzle's state lives on the nodes: inner pieces turn while their opacity is kTurnable and
 // are locked at kLocked once the chain is whole; the tap is armed at kArmed and goes back to
-// kTurnable once it has been opened, so it fires once. While the background runs its short
+// kTapIdle once it has been opened, so it fires once. While the background runs its short
 // wait (the settle lock), touches are refused.
 #include <array>
 #include <cstdint>
@@ -29,8 +29,9 @@ public:
     static constexpr int kMaxPieces = 13;
 
     // ---- state markers (opacity)
-    static constexpr uint8_t kTurnable = 255;  // an inner piece that turns; the tap, idle or used
+    static constexpr uint8_t kTurnable = 255;  // an inner piece that turns
     static constexpr uint8_t kLocked = 254;    // an inner piece of the solved chain
+    static constexpr uint8_t kTapIdle = 255;   // the tap before the chain is whole, and once opened
     static constexpr uint8_t kArmed = 254;     // the tap, ready to open
 
     // A random starting rotation for an inner piece: one of the rotation options at which no

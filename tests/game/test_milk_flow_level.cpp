@@ -161,7 +161,7 @@ TEST_F(MilkFlowTest, EveryPatternStartsUnconnectedWithItsChainLaidOutCellByCell)
                 wanted.push_back("log Img " + std::to_string(k) + " Rot " + std::to_string(int(r)));
             }
             EXPECT_TRUE(inOrder(events(), wanted));
-            EXPECT_EQ(tap()->getOpacity(), MilkFlowLevel::kTurnable) << "the tap is not armed at start";
+            EXPECT_EQ(tap()->getOpacity(), MilkFlowLevel::kTapIdle) << "the tap is not armed at start";
             EXPECT_EQ(tap()->getNumberOfRunningActions(), 0u);
             EXPECT_EQ(scene()->expectedCount(), n - 3);
 
@@ -238,7 +238,7 @@ TEST_F(MilkFlowTest, EachPatternIsSolvedTapByTapAndTheMilkRunsIntoTheGlass) {
             const size_t from = mark();
             const std::vector<std::string> opened = effects(tapOn(tap()));
             EXPECT_TRUE(exactly(opened, {"sfx play \"ObjTap.mp3\"", "sfx play \"WaterStart.mp3\""}));
-            EXPECT_EQ(tap()->getOpacity(), MilkFlowLevel::kTurnable);
+            EXPECT_EQ(tap()->getOpacity(), MilkFlowLevel::kTapIdle);
             EXPECT_EQ(tap()->getScaleX(), 1);
             session->wait(1);
             EXPECT_TRUE(stream()->isVisible());
