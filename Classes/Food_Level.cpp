@@ -1,7 +1,5 @@
 #include "Food_Level.h"
 
-#include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -26,8 +24,6 @@ using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kMusic = "bg_dark cartoon.mp3";
-constexpr float kMusicVolume = 0.02f;
 
 // The thumbnails pop in one after another, each with a short click, and breathe from the start.
 constexpr float kFirstPopDelay = 0.1f;
@@ -52,14 +48,15 @@ const Thumbnail kThumbnails[Food_Level::kThumbnailCount] = {
 // A node that reacted ignores taps for this long (a wait runs on it).
 constexpr float kBusy = 2.33f;
 
-// The toys that react, in test order, each found among the room's toy rows by its picture.
+// The toys that react, in test order, and their sounds.
 struct Toy {
-    const char* file;
+    engine::Sprite* Rooms::NurseryToys::*toy;
     const char* sound;
 };
 const Toy kToys[Food_Level::kToyCount] = {
-    {"Toy_7.png", "ship.mp3"},           {"Toy_8.png", "DuckieTrim.mp3"}, {"Main_Teddy_bear.png", "Main_ball.mp3"},
-    {"Toy_3_3.png", "Main_ball.mp3"},    {"Toy_3_2.png", "Main_ball.mp3"}, {"Toy_3_1.png", "Main_ball.mp3"},
+    {&Rooms::NurseryToys::boat, "ship.mp3"},       {&Rooms::NurseryToys::duck, "DuckieTrim.mp3"},
+    {&Rooms::NurseryToys::teddyBear, "Main_ball.mp3"}, {&Rooms::NurseryToys::ball3, "Main_ball.mp3"},
+    {&Rooms::NurseryToys::ball2, "Main_ball.mp3"},  {&Rooms::NurseryToys::ball1, "Main_ball.mp3"},
 };
 // A tapped toy shrinks a little (and stays so), then rocks +10, -10, +10, -10 degrees.
 constexpr float kWobbleStep = 0.1f;
@@ -76,21 +73,10 @@ constexpr const char* kFishTankSounds[] = {SceneExit::kTapCue, "happay.mp3"};
 constexpr float kBabyY = 10;
 constexpr const char* kHappy = "Happy";
 
-// The children `build` adds to `parent`, in drawing order.
-template <class Build>
-std::vector<Node*> childrenAddedBy(Node* parent, Build build) {
-    const std::unordered_set<Node*> before(parent->getChildren().begin(), parent->getChildren().end());
-    build();
-    std::vector<Node*> added;
-    for (Node* child : parent->getChildren())
-        if (!before.count(child)) added.push_back(child);
-    return added;
-}
-
 }  // namespace
 
 void Food_Level::buildScene() {
-    changeMusic(kMusic, kMusicVolume);
+    changeMusic(Rooms::kNurseryMusic, Rooms::kNurseryMusicVolume);
     buildRoom();
     buildThumbnails();
     zones = BabyStage::addZones(this, 0);
@@ -107,13 +93,8 @@ void Food_Level::buildRoom() {
     });
     Rooms::addNurseryFurniture(this, 0);
     NodeRows::addDecorations(this, {{"carpet.png", {512, 180}}});
-    const std::vector<Node*> roomToys =
-        childrenAddedBy(this, [this] { Rooms::addNurseryToys(this, 0, Rooms::kTeddyOnTheFloor); });
-    for (int i = 0; i < kToyCount; ++i) {
-        const auto toy = std::find_if(roomToys.begin(), roomToys.end(),
-                                      [i](const Node* n) { return n->assetFile() == kToys[i].file; });
-        toys[i] = toy == roomToys.end() ? nullptr : static_cast<Sprite*>(*toy);
-    }
+    const Rooms::NurseryToys roomToys = Rooms::addNurseryToys(this, 0, Rooms::kTeddyOnTheFloor);
+    for (int i = 0; i < kToyCount; ++i) toys[i] = roomToys.*kToys[i].toy;
 }
 
 void Food_Level::buildThumbnails() {

@@ -25,16 +25,18 @@ void addNurseryFurniture(Node* parent, float shift) {
     });
 }
 
-void addNurseryToys(Node* parent, float shift, float teddyY) {
-    NodeRows::addDecorations(parent, {
-        {"Toy_7.png", {220 - shift, 320}},
-        {"Toy_8.png", {280 - shift, 440}},
-        {"Main_Train.png", {140 - shift, 430}},
-        {"Main_Teddy_bear.png", {kTeddyX, teddyY}},
-        {"Toy_3_3.png", {250 - shift, 170}},
-        {"Toy_3_2.png", {165 - shift, 190}},
-        {"Toy_3_1.png", {120 - shift, 175}},
+NurseryToys addNurseryToys(Node* parent, float shift, float teddyY) {
+    NurseryToys toys;
+    NodeRows::addRows(&toys, parent, {
+        {&NurseryToys::boat, {"Toy_7.png", {220 - shift, 320}}},
+        {&NurseryToys::duck, {"Toy_8.png", {280 - shift, 440}}},
+        {&NurseryToys::train, {"Main_Train.png", {140 - shift, 430}}},
+        {&NurseryToys::teddyBear, {"Main_Teddy_bear.png", {kTeddyX, teddyY}}},
+        {&NurseryToys::ball3, {"Toy_3_3.png", {250 - shift, 170}}},
+        {&NurseryToys::ball2, {"Toy_3_2.png", {165 - shift, 190}}},
+        {&NurseryToys::ball1, {"Toy_3_1.png", {120 - shift, 175}}},
     });
+    return toys;
 }
 
 }  // namespace Rooms

@@ -25,8 +25,18 @@ engine::Sprite* addNurseryNightFilter(engine::Node* parent);
 // The wall frame and the table, `shift` units left of their places (scenes that move their
 // left-hand nodes on wide screens pass `iphonePos`).
 void addNurseryFurniture(engine::Node* parent, float shift);
+// The nursery's toys, for the scenes whose toys react to taps.
+struct NurseryToys {
+    engine::Sprite* boat = nullptr;
+    engine::Sprite* duck = nullptr;
+    engine::Sprite* train = nullptr;
+    engine::Sprite* teddyBear = nullptr;
+    engine::Sprite* ball3 = nullptr;
+    engine::Sprite* ball2 = nullptr;
+    engine::Sprite* ball1 = nullptr;
+};
 // The boat, the duck, the train, the teddy bear (at the right edge, height `teddyY`, never
 // shifted) and the three balls, in that drawing order.
-void addNurseryToys(engine::Node* parent, float shift, float teddyY);
+NurseryToys addNurseryToys(engine::Node* parent, float shift, float teddyY);
 
 }  // namespace Rooms
