@@ -23,7 +23,6 @@ using NodeRows::Scale;
 
 namespace {
 
-constexpr const char* kTapSound = "ObjTap.mp3";
 constexpr const char* kPacketSound = "PackOpen.mp3";
 
 // ---- the baby
@@ -40,7 +39,6 @@ constexpr float kThumbPress = 0.2f;
 constexpr float kThumbPressDepth = 0.8f;
 
 // ---- the bottle
-constexpr Vec2 kBottleHome{226, 239};
 constexpr float kPowderStreamRise = 30;  // above the bottle, where the powder falls from
 constexpr Vec2 kWaterStreamAt{55, 200};  // on the bottle front, just above its mouth
 constexpr float kPowderInBottleDrop = 30;
@@ -49,8 +47,7 @@ constexpr float kFittedTopY = 97;
 constexpr Vec2 kBarMidpoint{0, 0};  // the level bars fill upwards
 constexpr const char* kFirstMilk = "Milk_Bottle_Flavour3.png";
 
-// ---- the packet and its box, in the middle of the table
-constexpr float kPacketY = 210;
+// ---- the packet and its box
 constexpr int kPacketZ = 5;
 constexpr int kLidFlippingZ = 5;
 constexpr float kLidFlip = 0.3f;
@@ -72,7 +69,7 @@ constexpr float kBottleHintTravel = 0.8f;
 
 // ---- leaving
 constexpr float kNextButtonX = 968;
-constexpr SceneExit::Steps kNextButtonSteps{.cue = kTapSound, .fade = 0.4f};
+constexpr float kNextButtonFade = 0.4f;
 
 // Powder tint of flavour n, at index n - 1.
 constexpr Color3B kFlavourColours[MilkMake::kFlavourCount] = {
@@ -183,7 +180,7 @@ void MilkMake::buildBottle() {
           {.visible = false}}},
     });
     NodeRows::addRows(this, {
-        {&MilkMake::bottleTop, {"Milk_Bottle_Top.png", {336, 150}, Scale::by(1)}},
+        {&MilkMake::bottleTop, {"Milk_Bottle_Top.png", kTopHome, Scale::by(1)}},
     });
 }
 
@@ -191,8 +188,8 @@ void MilkMake::buildGlassAndPacket() {
     const Size win = Director::getInstance()->getWinSize();
     const Vec2 packetAt{win.width / 2, kPacketY};
     NodeRows::addRows(this, {
-        {&MilkMake::glassBack, {"Juice_Glass_Back.png", {770, 227}}},
-        {&MilkMake::glassFront, {"Juice_Glass_Front.png", {770, 227}}},
+        {&MilkMake::glassBack, {"Juice_Glass_Back.png", kGlassHome}},
+        {&MilkMake::glassFront, {"Juice_Glass_Front.png", kGlassHome}},
     });
     const Size glass = glassFront->getContentSize();
     NodeRows::addRows(this, glassFront, {
@@ -216,27 +213,27 @@ void MilkMake::Idle() { BabyRig::queueIdlePlaylist(baby); }
 
 void MilkMake::SetHand() {
     switch (guideStep) {
-        case 0:  // the water glass into the bottle
+        case kHintWater:  // the water glass into the bottle
             HandHint::drag(hand, dragHint(glassFront->getPosition(), dropHint->getPosition(), kGlassHintTravel));
             break;
-        case 1:  // tap a flavour
+        case kHintFlavour:  // tap a flavour
             HandHint::tap(hand, kThumbsHint);
             break;
-        case 2:  // tap the packet
+        case kHintPacket:  // tap the packet
             HandHint::tap(hand, flavourBox->getPosition() + kPacketHintShift);
             break;
-        case 3:  // the box into the bottle
+        case kHintPowder:  // the box into the bottle
             HandHint::drag(hand, dragHint(flavourBox->getPosition() + kPacketHintShift, dropHint->getPosition(),
                                           kBoxHintTravel));
             break;
-        case 4:  // the top onto the bottle
+        case kHintTop:  // the top onto the bottle
             HandHint::drag(hand,
                            dragHint(bottleTop->getPosition() + kTopHintShift, dropHint->getPosition(), kTopHintTravel));
             break;
-        case 5:  // shake the bottle
+        case kHintShake:  // shake the bottle
             HandHint::tap(hand, bottleBack->getPosition() + kBottleHintShift);
             break;
-        case 6:  // the bottle to the baby
+        case kHintFeed:  // the bottle to the baby
             HandHint::drag(hand, dragHint(bottleBack->getPosition() + kBottleHintShift, dropHint->getPosition(),
                                           kBottleHintTravel));
             break;
@@ -250,9 +247,9 @@ void MilkMake::chooseFlavour(int i) {
     Sprite* thumb = thumbnails[i - 1];
     playEffect(kTapSound);
     thumb->runAction(seq(scaleTo(kThumbPress, kThumbPressDepth), scaleTo(kThumbPress, {1, 1})));
-    if (guideStep != 2) {
+    if (guideStep != kHintPacket) {
         HandHint::stop(hand);
-        guideStep = 2;
+        guideStep = kHintPacket;
         SetHand();
     }
 
@@ -267,7 +264,7 @@ void MilkMake::chooseFlavour(int i) {
 }
 
 void MilkMake::openPacket() {
-    guideStep = 3;
+    guideStep = kHintPowder;
     SetHand();
     playEffect(kPacketSound);
     flavourBox->setTexture(numbered("MilkFlavourBox%d_1.png", chosenFlavour));
@@ -293,5 +290,6 @@ void MilkMake::onTouchEnded(Touch*, Event*) {
         if (hits(thumbnails[i - 1], touchPoint) && patterns::isIdle(thumbnails[i - 1])) chooseFlavour(i);
     if (hits(packet, touchPoint) && packet->isVisible()) openPacket();
     if (hits(nextButton, touchPoint))
-        SceneExit::pressAndLeave(this, nextButton, &MilkFlowLevel::createScene, kNextButtonSteps);
+        SceneExit::pressAndLeave(this, nextButton, &MilkFlowLevel::createScene,
+                                 {.cue = kTapSound, .fade = kNextButtonFade});
 }

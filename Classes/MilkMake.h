@@ -54,6 +54,18 @@ public:
         kMilkBottle = 4,
     };
 
+    // The guide's steps: which hint `SetHand()` shows. Past the last step it shows none.
+    enum GuideStep : int {
+        kHintWater = 0,    // drag the glass to the bottle
+        kHintFlavour = 1,  // tap a thumbnail
+        kHintPacket = 2,   // tap the packet
+        kHintPowder = 3,   // drag the box to the bottle
+        kHintTop = 4,      // drag the top to the bottle
+        kHintShake = 5,    // tap the bottle
+        kHintFeed = 6,     // drag the bottle to the baby
+        kGuideOver = 7,
+    };
+
     // Shows the hint of the current guide step; the callers set the step.
     void SetHand();
     // The baby's idle queue.
@@ -67,6 +79,14 @@ protected:
     SceneFactory backKeyTarget() const override;
 
 private:
+    static constexpr const char* kTapSound = "ObjTap.mp3";
+    // Where the objects live: the glass, the bottle, the loose top, and the height of the
+    // packet and its box in the middle of the table.
+    static constexpr engine::Vec2 kGlassHome{770, 227};
+    static constexpr engine::Vec2 kBottleHome{226, 239};
+    static constexpr engine::Vec2 kTopHome{336, 150};
+    static constexpr float kPacketY = 210;
+
     // ---- set-up (MilkMake.cpp)
     void buildRoom();
     void buildTableAndFlavours();

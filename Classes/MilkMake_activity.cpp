@@ -16,7 +16,6 @@ using KitchenKit::scaleNow;
 
 namespace {
 
-constexpr const char* kTapSound = "ObjTap.mp3";
 constexpr const char* kPourSound = "MilkFlow.mp3";
 constexpr const char* kPowderSound = "Flor_Pouring.mp3";
 constexpr const char* kShakeSound = "BottalShake.mp3";
@@ -25,11 +24,7 @@ constexpr const char* kHappySound = "happay.mp3";
 constexpr const char* kBabbleSound = "babyTlk.mp3";
 constexpr const char* kSetHandKey = "SetHand";
 
-// ---- where the objects live
-constexpr Vec2 kGlassHome{770, 227};
-constexpr float kBoxHomeY = 210;  // in the middle of the table
-constexpr Vec2 kTopHome{336, 150};
-constexpr Vec2 kBottleHome{226, 239};
+// ---- where the objects go
 constexpr Vec2 kTopTarget{227, 314};
 constexpr Vec2 kBabyTarget{508.5f, 337};
 constexpr int kCarriedZ = 7;
@@ -95,8 +90,6 @@ constexpr double kBabble = 1.42;
 constexpr float kBottleReturns = 0.3f;
 constexpr float kNextPulse = 0.2f;
 constexpr float kNextPulseDepth = 0.8f;
-// Past the last guide step: no further hint.
-constexpr int kGuideOver = 7;
 
 // The bottle's shake: rocking left and right three times while hopping on the spot.
 FiniteTimeAction* rocking() {
@@ -143,7 +136,7 @@ void MilkMake::pickUp(Dragged what) {
 }
 
 MilkMake::Carried MilkMake::carried() const {
-    const Vec2 boxHome{Director::getInstance()->getWinSize().width / 2, kBoxHomeY};
+    const Vec2 boxHome{Director::getInstance()->getWinSize().width / 2, kPacketY};
     switch (draggedObject) {
         case kWaterGlass: return {{glassFront, glassBack}, kGlassHome, dropHint, {}, &MilkMake::pourWater};
         case kFlavourBox: return {{flavourBox}, boxHome, dropHint, {}, &MilkMake::pourPowder};
@@ -176,7 +169,7 @@ void MilkMake::pourWater() {
     waterInGlass->runAction(seq(delay(kWaterStarts), fadeTo(kGlassEmpties, 0)));
     waterLevel->runAction(seq(delay(kWaterStarts), progressTo(kBottleFills, 100)));
 
-    ++guideStep;
+    ++guideStep;  // to kHintFlavour
     scheduleOnce([this](float) { SetHand(); }, kSetHandKey, kFlavourHintAfter);
     for (Sprite* thumb : thumbnails)
         thumb->runAction(seq(delay(kThumbsArrive), moveTo(kThumbsDrop, {thumb->getPositionX(), kThumbsShownY})));
@@ -202,7 +195,7 @@ void MilkMake::pourPowder() {
                               moveTo(kBoxLeaves, {flavourBox->getPositionX(), kBoxGoneY})));
     flavourBox->runAction(seq(delay(kPowderSoundStarts), SoundAction::create(kPowderSound, kPowderPours)));
 
-    guideStep = 4;
+    guideStep = kHintTop;
     bottleTop->runAction(seq(delay(kTopReadyAfter), opacityNow(kTopReady), call([this] { SetHand(); })));
     powderInBottle->runAction(fadeTo(kPowderSettles, 255));
 }
@@ -215,7 +208,7 @@ void MilkMake::closeBottle() {
     fittedTop->setVisible(true);
     draggedObject = kNothing;
     bottleFront->setOpacity(kBottleClosed);
-    ++guideStep;
+    ++guideStep;  // to kHintShake
     SetHand();
 }
 
@@ -236,7 +229,7 @@ void MilkMake::shakeBottle() {
     milkLevel->setOpacity(0);
     milkLevel->runAction(fadeTo(kMilkColours, 255));
 
-    ++guideStep;
+    ++guideStep;  // to kHintFeed
     waterLevel->runAction(seq(delay(kWaterFadesAfter), fadeTo(kWaterFades, 0), call([this] { SetHand(); })));
     dropHint->setPosition(kBabyTarget);
 }
