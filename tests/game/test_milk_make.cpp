@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GuideHand.h"
 #include "SceneTest.h"
 #include "scene/ProgressTimer.h"
 #include "scene/SkeletonAnimation.h"
@@ -15,13 +16,6 @@ using namespace engine;
 
 namespace {
 
-struct Screen {
-    int width, height;
-    bool wide;
-};
-const Screen kScreens[] = {{1024, 768, false}, {1136, 640, true}};
-std::string name(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
 constexpr Vec2 kGlassHome{770, 227};
 constexpr Vec2 kBoxHome{512, 210};
 constexpr Vec2 kTopHome{336, 150};
@@ -29,51 +23,6 @@ constexpr Vec2 kBottleHome{226, 239};
 constexpr Vec2 kMouthTarget{262, 314};
 constexpr Vec2 kTopTarget{227, 314};
 constexpr Vec2 kBabyTarget{508.5f, 337};
-
-struct HandFrame {
-    Vec2 position;
-    bool visible;
-    float scaleY;
-};
-
-bool near(Vec2 a, Vec2 b) { return a.distance(b) < 0.01f; }
-#define EXPECT_AT(node, where) EXPECT_TRUE(near((node)->getPosition(), (where))) \
-    << #node << " at (" << (node)->getPosition().x << ", " << (node)->getPosition().y << ")"
-
-// A drag hint, seen over its cycles: each cycle the hand is put at `from` and rests there
-// hidden for 0.1 s, shows, travels to `to` in `travel` seconds, rests, hides and starts again.
-void expectDragHint(const std::vector<HandFrame>& frames, Vec2 from, Vec2 to, float travel) {
-    int hiddenAtStart = 0, shownAt = -1, travels = 0;
-    bool restSeenWhole = false;  // a rest that began within the frames seen
-    for (int i = 0; i < int(frames.size()); ++i) {
-        const HandFrame& f = frames[i];
-        if (near(f.position, from) && !f.visible) {
-            if (hiddenAtStart++ == 0) restSeenWhole = i > 0;
-        } else if (hiddenAtStart > 0 && f.visible && shownAt < 0) {
-            if (restSeenWhole) EXPECT_NEAR(hiddenAtStart, 6, 1) << "the rest before it shows";
-            shownAt = i;
-            hiddenAtStart = 0;
-        } else if (shownAt >= 0 && near(f.position, to)) {
-            EXPECT_NEAR(i - shownAt, travel * 60, 1.5) << "travel time";
-            shownAt = -1;
-            ++travels;
-        }
-        if (shownAt >= 0) EXPECT_TRUE(f.visible) << "shown while it travels";
-    }
-    EXPECT_GE(travels, 2) << "not from (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y
-                          << ") cycle after cycle";
-}
-
-// A tap hint: the hand stays at `at`, shown, its height pulsing down to 0.9 and back.
-void expectTapHint(const std::vector<HandFrame>& frames, Vec2 at) {
-    float lowest = 1;
-    for (const HandFrame& f : frames) {
-        EXPECT_TRUE(near(f.position, at)) << "(" << f.position.x << ", " << f.position.y << ")";
-        EXPECT_TRUE(f.visible);
-        lowest = std::min(lowest, f.scaleY);
-    }
-    EXPECT_NEAR(lowest, 0.9f, 0.01f);
-}
 
 class MilkMakeTest : public SceneTest {
 protected:
@@ -157,14 +106,7 @@ protected:
     }
     void playUpTo(int stage, int flavour = 3) { play(1, stage - 1, flavour); }
 
-    std::vector<HandFrame> watchHand(int frames) {
-        std::vector<HandFrame> out;
-        for (int i = 0; i < frames; ++i) {
-            session->frames(1);
-            out.push_back({n.hand->getPosition(), n.hand->isVisible(), n.hand->getScaleY()});
-        }
-        return out;
-    }
+    std::vector<HandFrame> watchHand(int frames) { return ::watchHand(*session, n.hand, frames); }
 };
 
 }  // namespace
@@ -231,7 +173,7 @@ TEST_F(MilkMakeTest, TheHandShowsEveryStepInTurn) {
     openMilk();
     {
         SCOPED_TRACE("step 0: the water glass to the bottle");
-        expectDragHint(watchHand(150), kGlassHome, kMouthTarget, 0.83f);
+        expectDragHint(watchHand(150), kGlassHome, kMouthTarget, 0.83f, HintReveal::WaitThenShow);
     }
     pourWater();
     {
@@ -254,7 +196,7 @@ TEST_F(MilkMakeTest, TheHandShowsEveryStepInTurn) {
     openPacket();
     {
         SCOPED_TRACE("step 3: the box to the bottle");
-        expectDragHint(watchHand(170), {542, 210}, kMouthTarget, 0.7f);
+        expectDragHint(watchHand(170), {542, 210}, kMouthTarget, 0.7f, HintReveal::WaitThenShow);
     }
     pourPowder();
     {
@@ -264,7 +206,7 @@ TEST_F(MilkMakeTest, TheHandShowsEveryStepInTurn) {
         EXPECT_EQ(n.bottleTop->getOpacity(), 255);
         session->wait(0.4);
         EXPECT_EQ(n.bottleTop->getOpacity(), 254);
-        expectDragHint(watchHand(100), {366, 160}, kMouthTarget, 0.4f);
+        expectDragHint(watchHand(100), {366, 160}, kMouthTarget, 0.4f, HintReveal::WaitThenShow);
     }
     closeBottle();
     {
@@ -278,7 +220,7 @@ TEST_F(MilkMakeTest, TheHandShowsEveryStepInTurn) {
         EXPECT_FALSE(n.hand->isVisible());
         session->wait(0.15);
         EXPECT_AT(n.dropHint, kBabyTarget);
-        expectDragHint(watchHand(150), {246, 209}, kBabyTarget, 0.8f);
+        expectDragHint(watchHand(150), {246, 209}, kBabyTarget, 0.8f, HintReveal::WaitThenShow);
     }
     feed();
     session->wait(7);
