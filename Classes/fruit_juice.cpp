@@ -2,7 +2,6 @@
 // The drags, the mixer and the drinking are in fruit_juice_activity.cpp.
 #include "fruit_juice.h"
 
-#include <cstdio>
 #include <string>
 
 #include "AppDelegate.h"
@@ -22,6 +21,7 @@
 
 using namespace engine;
 using namespace engine::act;
+using KitchenKit::numbered;
 using NodeRows::Scale;
 
 namespace {
@@ -58,6 +58,7 @@ bool laysPiecesClose(int fruit) { return fruit == 3 || fruit == 4 || fruit == 9;
 constexpr float kStrawRise = 40;
 constexpr float kFittedLidY = 120.5f;
 constexpr Vec2 kWaterStreamAt{90, 320};
+constexpr Vec2 kBarMidpoint{0.5f, 0};  // the level bars fill upwards from the bottom middle
 // Juice colour (the juice stream's tint) of fruit n, at index n - 1.
 constexpr Color3B kJuiceColours[fruit_juice::kFruitCount] = {
     {217, 167, 16}, {236, 216, 155}, {224, 0, 16},  {90, 50, 182},  {214, 228, 146},
@@ -72,29 +73,10 @@ constexpr Vec2 kMixerDropHint{456, 231};
 constexpr Vec2 kBabyDropHint{512.5f, 324.5f};
 constexpr Vec2 kGlassHintShift{20, 0};
 
-// A bar timer of `file` that fills upwards, at 0 %, at the centre of `parent`.
-ProgressTimer* addRisingBar(Node* parent, const char* file, int z) {
-    ProgressTimer* bar = ProgressTimer::create(Sprite::create(file));
-    bar->setType(ProgressTimer::Type::Bar);
-    bar->setMidpoint({0.5f, 0});
-    bar->setBarChangeRate({0, 1});
-    bar->setPercentage(0);
-    const Size size = parent->getContentSize();
-    bar->setPosition(size.width / 2, size.height / 2);
-    parent->addChild(bar, z);
-    return bar;
-}
-
 // The fit scale, times `factor` on both axes.
 void shrinkFit(Node* node, float factor) { node->setScale(node->getScaleX() * factor, node->getScaleY() * factor); }
 
 }  // namespace
-
-std::string fruit_juice::numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 // ---------------------------------------------------------------------------------- set-up
 
@@ -180,7 +162,7 @@ void fruit_juice::buildBlender() {
         {&fruit_juice::blenderJar, {"up.png", {456, 231}, Scale::fit(), 0, {.tag = kJarLocked}}},
     });
     const float jarMiddle = blenderJar->getContentSize().width / 2;
-    waterLevel = addRisingBar(blenderJar, "Water_Jar.png", -1);
+    waterLevel = KitchenKit::addRisingBar(blenderJar, "Water_Jar.png", -1, kBarMidpoint, 0);
     NodeRows::addRows(this, blenderJar, {
         {&fruit_juice::waterStream, {"Water_Flow_1.png", kWaterStreamAt, Scale::by(1), -1}},
         {&fruit_juice::fittedLid, {"top.png", {jarMiddle, kFittedLidY}, Scale::fit(), -1, {.visible = false}}},
@@ -207,7 +189,7 @@ void fruit_juice::buildGlass() {
         {&fruit_juice::glassFront, {"Juice_Glass_Front.png", {780, 207.5f}}},
     });
     juiceStream->setScaleY(0);
-    juiceLevel = addRisingBar(glassFront, "1Juice.png", -1);
+    juiceLevel = KitchenKit::addRisingBar(glassFront, "1Juice.png", -1, kBarMidpoint, 0);
     const Size glass = glassFront->getContentSize();
     NodeRows::addRows(this, glassFront, {
         {&fruit_juice::straw,

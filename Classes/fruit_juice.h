@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "KitchenKit.h"
 #include "SceneFrame.h"
 #include "base/Color.h"
 #include "scene/Button.h"
@@ -92,8 +93,6 @@ protected:
 
 private:
     static constexpr const char* kTapSound = "ObjTap.mp3";
-    // A file name from a format with one number ("Pics_%d_2.png").
-    static std::string numbered(const char* format, int n);
 
     // ---- set-up (fruit_juice.cpp)
     void buildKitchen();
@@ -111,17 +110,8 @@ private:
     // ---- the activity (fruit_juice_activity.cpp)
     // The child takes hold of `what`: the hand's hint stops, the drop hint shows.
     void pickUp(Dragged what);
-    // What is carried while `draggedObject` is: the nodes that follow the finger (the first
-    // one's box must meet the target, and the glide home is measured from it), where they
-    // return when let go short of the target, the target (a node's box, or a fixed spot when
-    // there is no node) and what dropping it there does.
-    struct Carried {
-        std::array<engine::Node*, 3> parts{};
-        engine::Vec2 home;
-        const engine::Node* target = nullptr;
-        engine::Rect targetSpot;
-        void (fruit_juice::*drop)() = nullptr;
-    };
+    // What is carried while `draggedObject` is.
+    using Carried = KitchenKit::Carried<fruit_juice>;
     Carried carried() const;
     // Sends the carried object home, touches refused meanwhile.
     void returnCarried();

@@ -17,6 +17,9 @@
 
 using namespace engine;
 using namespace engine::act;
+using KitchenKit::numbered;
+using KitchenKit::opacityNow;
+using KitchenKit::scaleNow;
 
 namespace {
 
@@ -119,14 +122,6 @@ constexpr float kDrinking = 2.67f;
 constexpr float kFaceBusyWhileDrinking = 5;
 constexpr float kGlassReturns = 0.3f;
 
-// Instant steps of a sequence on its own node.
-CallFuncN* opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-CallFuncN* scaleNow(float x, float y) {
-    return callN([x, y](Node* node) { node->setScale(x, y); });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------- touches
@@ -168,12 +163,7 @@ bool fruit_juice::onTouchBegan(Touch*, Event*) {
 }
 
 void fruit_juice::onTouchMoved(Touch*, Event*) {
-    if (draggedObject == kNothing) return;
-    const Carried c = carried();
-    DragHome::follow({c.parts[0], c.parts[1], c.parts[2]}, touchPoint);
-    const bool reached = c.target ? DragHome::boxesMeet(c.parts[0], c.target)
-                                  : c.parts[0]->getBoundingBox().intersectsRect(c.targetSpot);
-    if (reached) (this->*c.drop)();
+    if (draggedObject != kNothing) KitchenKit::carry(this, carried(), touchPoint);
 }
 
 void fruit_juice::onTouchEnded(Touch*, Event*) {
@@ -187,9 +177,7 @@ void fruit_juice::onTouchEnded(Touch*, Event*) {
 }
 
 void fruit_juice::pickUp(Dragged what) {
-    dropHint->setVisible(true);
-    HandHint::stop(hand);
-    playEffect(kTapSound);
+    KitchenKit::takeHold(hand, dropHint);
     draggedObject = what;
 }
 
@@ -210,11 +198,8 @@ fruit_juice::Carried fruit_juice::carried() const {
 }
 
 void fruit_juice::returnCarried() {
-    dropHint->setVisible(false);
-    const Carried c = carried();
+    KitchenKit::sendHome(background, dropHint, carried());
     draggedObject = kNothing;
-    DragHome::returnHome(background, c.parts[0]->getPosition(), c.home,
-                         {{c.parts[0], c.home}, {c.parts[1], c.home}, {c.parts[2], c.home}});
 }
 
 // ---------------------------------------------------------------------------------- the water

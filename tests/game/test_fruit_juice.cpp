@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GuideHand.h"
 #include "SceneTest.h"
 #include "mHelper.h"
 #include "scene/Button.h"
@@ -18,13 +19,6 @@ using namespace engine;
 
 namespace {
 
-struct Screen {
-    int width, height;
-    bool wide;
-};
-const Screen kScreens[] = {{1024, 768, false}, {1136, 640, true}};
-std::string name(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
 constexpr Vec2 kGlassHome{780, 207.5f};
 constexpr Vec2 kJarOnCounter{456, 231};
 constexpr Vec2 kJarOnMixer{239, 525};
@@ -33,13 +27,6 @@ constexpr Vec2 kCounterSpotMiddle{546, 250};
 constexpr const char* kPropSlots[] = {
     "1_1", "2", "Back_w", "Back_w2", "Bed", "Blue", "Bubble_Hand_thumb", "Tub_up", "Toy_Thumb_handle", "Eating",
     "Pillow", "Dress_d", "u_wear", "flower1", "flower2", "flower3", "flower4", "up_w", "up_w2", "Full_tub", "W",
-};
-
-// What the hand did over a stretch of frames.
-struct HandFrame {
-    Vec2 position;
-    bool visible;
-    float scaleY;
 };
 
 class FruitJuiceTest : public SceneTest {
@@ -126,49 +113,8 @@ protected:
     // Plays the stages before `stage`.
     void playUpTo(int stage) { play(1, stage - 1); }
 
-    std::vector<HandFrame> watchHand(int frames) {
-        std::vector<HandFrame> out;
-        for (int i = 0; i < frames; ++i) {
-            session->frames(1);
-            out.push_back({n.hand->getPosition(), n.hand->isVisible(), n.hand->getScaleY()});
-        }
-        return out;
-    }
+    std::vector<HandFrame> watchHand(int frames) { return ::watchHand(*session, n.hand, frames); }
 };
-
-bool near(Vec2 a, Vec2 b) { return a.distance(b) < 0.01f; }
-#define EXPECT_AT(node, where) EXPECT_TRUE(near((node)->getPosition(), (where))) \
-    << #node << " at (" << (node)->getPosition().x << ", " << (node)->getPosition().y << ")"
-
-// A drag hint, seen over two of its cycles: each cycle the hand appears at `from`, shown at once
-// and resting there, travels to `to` in 0.8 s, rests, and starts again (it hides and is back at
-// the start within one frame).
-void expectDragHint(const std::vector<HandFrame>& frames, Vec2 from, Vec2 to) {
-    int lastAtStart = -1, travels = 0;
-    for (int i = 0; i < int(frames.size()); ++i) {
-        const HandFrame& f = frames[i];
-        if (near(f.position, from)) {
-            EXPECT_TRUE(f.visible) << "the hand shows as soon as it is at the start";
-            lastAtStart = i;
-        } else if (near(f.position, to) && lastAtStart >= 0) {
-            EXPECT_EQ(i - lastAtStart, 48) << "0.8 s from the start to the end";
-            lastAtStart = -1;
-            ++travels;
-        }
-    }
-    EXPECT_GE(travels, 1) << "never from (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")";
-}
-
-// A tap hint: the hand stays at `at`, shown, its height pulsing down to 0.9 and back.
-void expectTapHint(const std::vector<HandFrame>& frames, Vec2 at) {
-    float lowest = 1;
-    for (const HandFrame& f : frames) {
-        EXPECT_TRUE(near(f.position, at)) << "(" << f.position.x << ", " << f.position.y << ")";
-        EXPECT_TRUE(f.visible);
-        lowest = std::min(lowest, f.scaleY);
-    }
-    EXPECT_NEAR(lowest, 0.9f, 0.01f);
-}
 
 }  // namespace
 
@@ -226,25 +172,25 @@ TEST_F(FruitJuiceTest, StartsWithEveryMarkerAtItsFirstValueAndTheFruitOutOfSight
 TEST_F(FruitJuiceTest, TheHandShowsEveryStepOfTheGuide) {
     openJuice();
     SCOPED_TRACE("step 0: the water glass into the blender");
-    expectDragHint(watchHand(120), {780, 207.5f}, {538, 350});
+    expectDragHint(watchHand(120), {780, 207.5f}, {538, 350}, 0.8f, HintReveal::ShowThenWait);
 
     playUpTo(3);
     {
         SCOPED_TRACE("step 1: the plate into the blender");
-        expectDragHint(watchHand(120), {780, 207.5f}, {538, 350});
+        expectDragHint(watchHand(120), {780, 207.5f}, {538, 350}, 0.8f, HintReveal::ShowThenWait);
     }
     emptyPlate();
     session->wait(0.3);
     {
         SCOPED_TRACE("step 2: the lid to the drop hint beside the pour target");
         EXPECT_AT(n.dropHint, Vec2(458, 350));
-        expectDragHint(watchHand(120), {630, 186.5f}, {458, 350});
+        expectDragHint(watchHand(120), {630, 186.5f}, {458, 350}, 0.8f, HintReveal::ShowThenWait);
     }
     closeJar();
     {
         SCOPED_TRACE("step 3: the jar onto the mixer");
         EXPECT_AT(n.dropHint, Vec2(242.5f, 416));
-        expectDragHint(watchHand(120), {456, 231}, {242.5f, 416});
+        expectDragHint(watchHand(120), {456, 231}, {242.5f, 416}, 0.8f, HintReveal::ShowThenWait);
     }
     jarToMixer();
     {
@@ -263,7 +209,7 @@ TEST_F(FruitJuiceTest, TheHandShowsEveryStepOfTheGuide) {
     {
         SCOPED_TRACE("step 5: the jar back to the counter");
         EXPECT_AT(n.dropHint, Vec2(456, 231));
-        expectDragHint(watchHand(120), kJarOnMixer, {456, 231});
+        expectDragHint(watchHand(120), kJarOnMixer, {456, 231}, 0.8f, HintReveal::ShowThenWait);
     }
     jarToCounter();
     {
@@ -275,7 +221,7 @@ TEST_F(FruitJuiceTest, TheHandShowsEveryStepOfTheGuide) {
     {
         SCOPED_TRACE("step 7: the juice glass to the baby");
         EXPECT_AT(n.dropHint, Vec2(512.5f, 324.5f));
-        expectDragHint(watchHand(120), kGlassHome, {532.5f, 324.5f});
+        expectDragHint(watchHand(120), kGlassHome, {532.5f, 324.5f}, 0.8f, HintReveal::ShowThenWait);
     }
     feedBaby();
     session->wait(6);
@@ -468,7 +414,7 @@ TEST_F(FruitJuiceTest, ASecondFruitReplacesThePiecesAndShowsNoNewHint) {
     EXPECT_EQ(second[3]->getPosition(), Vec2(115, 70));
     EXPECT_EQ(second[4]->getPosition(), Vec2(185, 80));
     EXPECT_EQ(n.hand->getNumberOfRunningActions(), handActions);
-    expectDragHint(watchHand(120), {780, 207.5f}, {538, 350});
+    expectDragHint(watchHand(120), {780, 207.5f}, {538, 350}, 0.8f, HintReveal::ShowThenWait);
 
     // The last choice is the one that is mixed and poured.
     emptyPlate();
