@@ -1,5 +1,7 @@
 #include "BabyFood.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 #include <string>
 
@@ -74,11 +76,6 @@ constexpr float kIdleAfterHappy = 1.67f;
 constexpr const char* kIdleKey = "Idle";
 constexpr const char* kHappyKey = "CharHappy";
 
-std::string numbered(const char* format, int a, int b = 0) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
 
 }  // namespace
 

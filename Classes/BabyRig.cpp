@@ -1,5 +1,7 @@
 #include "BabyRig.h"
 
+#include "NumberedNames.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,15 +16,11 @@ constexpr int kCaps = 8, kPacifiers = 5, kUnderwearFirstPass = 9, kDresses = 10,
 constexpr int kIdleClips = 500;
 
 void hideNumbered(engine::SkeletonAnimation* baby, const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    mHelper::hideSlot(baby, name);
+    mHelper::hideSlot(baby, numbered(format, n).c_str());
 }
 
 void showNumbered(engine::SkeletonAnimation* baby, const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    mHelper::showSlot(baby, name);
+    mHelper::showSlot(baby, numbered(format, n).c_str());
 }
 
 void resetOutfit(engine::SkeletonAnimation* baby, std::optional<int> dress, bool withUnderwear, int firstDressHidden) {

@@ -1,5 +1,7 @@
 #include "BirthdayScreen.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 #include <string>
 
@@ -134,11 +136,6 @@ FiniteTimeAction* stretchOnce(float toHeight, float seconds) {
     return seq(scaleTo(seconds, {1, toHeight}), scaleTo(seconds, {1, 1}));
 }
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 Vec2 winCentre() {
     const Size win = Director::getInstance()->getWinSize();

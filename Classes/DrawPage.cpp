@@ -1,5 +1,7 @@
 #include "DrawPage.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 #include <string>
 
@@ -53,11 +55,6 @@ constexpr float kLeaveFade = 0.5f;
 
 constexpr float kEraserScale = 1.5f;
 
-std::string numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 void setArrowEnabled(Sprite* arrow, bool enabled) {
     arrow->setOpacity(enabled ? kArrowEnabled : kArrowDisabled);

@@ -1,5 +1,7 @@
 #include "KitchenKit.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 
 #include "HandHint.h"
@@ -16,11 +18,6 @@ namespace {
 constexpr const char* kTapSound = "ObjTap.mp3";
 }  // namespace
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 ProgressTimer* addRisingBar(Node* parent, const char* file, int z, Vec2 midpoint, float percentage) {
     ProgressTimer* bar = ProgressTimer::create(Sprite::create(file));

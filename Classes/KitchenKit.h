@@ -1,8 +1,7 @@
 #pragma once
 // What the guided kitchen scenes (the juice bar, the milk bottle) share: the table of objects
 // the child carries (which nodes follow the finger, where they go home, what they must reach and
-// what dropping them there does), taking hold of one, sending it home, the rising level bars and
-// the numbered file names of their per-fruit and per-flavour pictures.
+// what dropping them there does), taking hold of one, sending it home, and the rising level bars.
 //
 //   // touch-moved: the carried object follows the finger and drops when it reaches its target
 //   if (draggedObject != kNothing) KitchenKit::carry(this, carried(), touchPoint);
@@ -15,6 +14,8 @@
 #include <array>
 #include <string>
 
+#include "NumberedNames.h"
+
 #include "DragHome.h"
 #include "action/ActionInstants.h"
 #include "base/Math.h"
@@ -23,8 +24,6 @@
 
 namespace KitchenKit {
 
-// A file name from a format with one number ("Pics_%d_2.png").
-std::string numbered(const char* format, int n);
 
 // A bar timer of `file` at the centre of `parent` that fills upwards from `midpoint`, at
 // `percentage`.

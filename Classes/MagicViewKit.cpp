@@ -1,5 +1,7 @@
 #include "MagicViewKit.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -41,11 +43,6 @@ constexpr float kButtonReshow = 0.1f;
 // A button to another picture: the cue, then the picture behind a short fade.
 constexpr SceneExit::Steps kToPicture{.cue = kColourSound, .fade = kButtonFade};
 
-std::string numbered(const char* format, int k) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, k);
-    return name;
-}
 
 }  // namespace
 

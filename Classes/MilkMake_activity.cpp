@@ -10,7 +10,6 @@
 
 using namespace engine;
 using namespace engine::act;
-using KitchenKit::numbered;
 using KitchenKit::opacityNow;
 using KitchenKit::scaleNow;
 

@@ -1,5 +1,7 @@
 #include "Sleeping_view.h"
 
+#include "NumberedNames.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -97,11 +99,6 @@ const Dream kDreams[] = {
 };
 constexpr int kLastDream = 2;
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 }  // namespace
 

@@ -21,7 +21,6 @@
 
 using namespace engine;
 using namespace engine::act;
-using KitchenKit::numbered;
 using NodeRows::Scale;
 
 namespace {

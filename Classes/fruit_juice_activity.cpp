@@ -17,7 +17,6 @@
 
 using namespace engine;
 using namespace engine::act;
-using KitchenKit::numbered;
 using KitchenKit::opacityNow;
 using KitchenKit::scaleNow;
 
