@@ -69,6 +69,7 @@ protected:
 
     // ---- the party room, with no cake waiting: the cake icon opens the batter.
     void fromThePartyRoomToTheBatter(const std::string& songId) {
+        SCOPED_TRACE("party room to the batter");
         ASSERT_EQ(probe::runningSceneName(), "BirthdayScreen");
         EXPECT_FALSE(CakeOpen);
         ASSERT_NE(cakeIcon(), nullptr);
@@ -85,6 +86,7 @@ protected:
 
     // ---- the batter: five ingredients, the blender, the bowl to the oven side.
     void makeTheBatter() {
+        SCOPED_TRACE("batter");
         const std::vector<std::vector<std::string>> steps = {
             {kTap, kTouchLog, play("Flor_Pouring.mp3"), "sfx stop ", kSparkle},
             {kTap, kTouchLog, play("Suger_Flour.mp3"), "sfx stop ", kSparkle},
@@ -112,6 +114,7 @@ protected:
 
     // ---- baking: the cream, three pours, the oven with its count-down, three layers.
     void bakeTheCake() {
+        SCOPED_TRACE("baking");
         findBakingNodes();
         auto food = [](int step) { return "log Food No" + std::to_string(step); };
         auto guide = [](int step) { return "log Cake2====FoodNo " + std::to_string(step); };
@@ -179,10 +182,11 @@ protected:
         ASSERT_EQ(probe::runningSceneName(), "CakeDecoration");
     }
 
-    // ---- decoration: each family tapped as chosen, then the next button takes the cake to
-    // the party. The cake starts with the same decorations whatever the globals hold; each tap
-    // moves its family's global on from where the last cake left it.
+    // ---- decoration: each family tapped as chosen. The cake starts with the same decorations
+    // whatever the globals hold; each tap moves its family's global on from where the last cake
+    // left it.
     void decorate(const Decoration& choice) {
+        SCOPED_TRACE("decoration");
         Node* top = probe::childrenShowing(layer(), "Owan_Boul_Cake_2.png").back();
         for (const char* first : {"CakeDec3Item2.png", "CakeDec1Item3.png", "CakeDec2Item1.png"})
             EXPECT_EQ(probe::childrenShowing(top, first).size(), 1u) << first;
@@ -197,7 +201,10 @@ protected:
             }
         session->wait(0.2);  // the next button grows
         ASSERT_FLOAT_EQ(nextButton()->getScaleX(), 1);
-
+    }
+    // The next button takes the cake to the party.
+    void takeTheCakeToTheParty() {
+        SCOPED_TRACE("to the party");
         const size_t from = mark();
         tapOn(nextButton());
         EXPECT_TRUE(CakeOpen);
@@ -211,6 +218,7 @@ protected:
     // ---- the party: the cake on the table with the chosen toppings, the music box, the bites.
     // Returns the song's effect id.
     std::string eatTheCake() {
+        SCOPED_TRACE("party");
         EXPECT_TRUE(CakeOpen);
         EXPECT_FALSE(cakeIcon()->isVisible());
         EXPECT_EQ(child("Hand_indication.png")->getPosition(), Vec2(733.5f, 515)) << "the hand points at the music box";
@@ -257,6 +265,7 @@ protected:
         makeTheBatter();
         bakeTheCake();
         decorate(choice);
+        takeTheCakeToTheParty();
         return eatTheCake();
     }
 
@@ -300,5 +309,29 @@ TEST_F(CakeChainTest, TwoCakesFromThePartyRoomAndBackInOneSession) {
                                        "scene replace CakeMake2 fade=0.5", "scene replace CakeDecoration fade=0.8",
                                        "scene replace BirthdayScreen fade=0.4"}));
         EXPECT_EQ(countStarting(events(), "scene "), 9u);
+    }
+}
+
+// A cake left on the decoration scene by the back key does not reach the party, but its
+// toppings are kept: the next cake, made to the end, starts its families from them.
+TEST_F(CakeChainTest, ACakeLeftUndecoratedStaysBehindAndTheNextOneGoesOnFromIt) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        open("BirthdayScreen", s.width, s.height);
+        fromThePartyRoomToTheBatter("0");
+        makeTheBatter();
+        bakeTheCake();
+        decorate({{1, 1, 1}});
+        EXPECT_TRUE(inOrder(key(6), {"sfx stopall", "music stop", play("fill_color.mp3"), "scene replace BirthdayScreen fade=0"}));
+        session->frames(1);
+        ASSERT_EQ(probe::runningSceneName(), "BirthdayScreen");
+        EXPECT_FALSE(CakeOpen);
+        EXPECT_EQ(child("Butter_Dish.png"), nullptr) << "no cake on the table";
+        EXPECT_EQ(countStarting(openMusicBox(), "sfx"), 0u) << "the music box waits for a cake";
+
+        makeACake("0", {{1, 2, 4}});
+        EXPECT_EQ(ToppingNo1, 2);
+        EXPECT_EQ(ToppingNo2, 3);
+        EXPECT_EQ(ToppingNo3, 5);
     }
 }
