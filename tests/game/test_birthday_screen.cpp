@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BirthdayScreen.h"
-#include "SceneTest.h"
+#include "CakeSteps.h"
 #include "core/Director.h"
 #include "mHelper.h"
 #include "render/Image.h"
@@ -26,7 +25,7 @@ constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-class BirthdayScreenTest : public SceneTest {
+class BirthdayScreenTest : public CakeSteps {
 protected:
     void openPlain(int w = 1024, int h = 768) { open("BirthdayScreen", w, h); }
 
@@ -46,20 +45,14 @@ protected:
     // With a cake, and the music box opened: the party has started.
     void openParty(int w = 1024, int h = 768) {
         openWithCake(1, 1, 1, w, h);
-        tapOn(musicBoxZone());
+        openMusicBox();
         session->frames(1);
     }
 
     static BirthdayScreen* scene() { return static_cast<BirthdayScreen*>(layer()); }
-    static Node* child(const std::string& file, size_t k = 0) {
-        const auto all = probe::childrenShowing(layer(), file);
-        return k < all.size() ? all[k] : nullptr;
-    }
     static Node* hand() { return child("Hand_indication.png"); }
-    static Node* cakeIcon() { return child("BgCake.png"); }
     static Node* backButton() { return child("Main_Level.png"); }
     static Node* background() { return child("Birthday_Bg.png"); }
-    static Node* musicBoxZone() { return child("BirthdayGift_1.png", 2); }
     static Node* faceZone() { return child("BirthdayGift_2.png", 2); }
     static SkeletonAnimation* skeleton(const char* file) { return static_cast<SkeletonAnimation*>(child(file)); }
     static std::string playing(const char* file) {
@@ -67,14 +60,7 @@ protected:
         return current ? std::string(current->animation) : "";
     }
 
-    // The layer's brush stamps: the bite probe (scale 0.4), the eating checkpoints (0.5) and the
-    // rising balloons' holders (tags from 500).
-    static std::vector<Node*> checkpoints() {
-        std::vector<Node*> out;
-        for (Node* n : probe::childrenShowing(layer(), "brush.png"))
-            if (n->getScaleX() == 0.5f) out.push_back(n);
-        return out;
-    }
+    // The rising balloons' holders: the layer's brush stamps with tags from 500.
     static std::vector<Node*> holders() {
         std::vector<Node*> out;
         for (Node* n : probe::childrenShowing(layer(), "brush.png"))
@@ -101,9 +87,6 @@ protected:
             if (image.pixels[i] != 0) return false;
         return true;
     }
-
-    std::vector<std::string> bite(int checkpoint) { return tapOn(checkpoints()[checkpoint]); }
-    std::vector<std::string> biteAt(Vec2 layerPoint) { return tapAt(layer()->convertToWorldSpace(layerPoint)); }
 };
 
 }  // namespace

@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "BirthdayScreen.h"
 #include "CakeDecoration.h"
+#include "CakeSteps.h"
 #include "core/Director.h"
-#include "SceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-class CakeDecorationTest : public SceneTest {
+class CakeDecorationTest : public CakeSteps {
 protected:
     // Opens the scene (a session starts with the cake globals cleared) and, when `settle`, lets
     // the family buttons slide in.
@@ -31,7 +30,6 @@ protected:
         findNodes(true);
     }
     void findNodes(bool settle) {
-        for (int k = 1; k <= 3; ++k) buttons[k - 1] = find("CakeDec" + std::to_string(k) + ".png");
         // The decorations sit on the top layer: family 3, 1, 2 in the order they are made.
         Node* top = probe::childrenShowing(layer(), "Owan_Boul_Cake_2.png").back();
         decorations[2] = top->getChildren().at(1);
@@ -39,18 +37,9 @@ protected:
         decorations[1] = top->getChildren().at(3);
         if (settle) session->wait(1);
     }
-    // Taps family k's button and waits for its press to end (SetCake comes then).
-    std::vector<std::string> tapFamily(int k) {
-        const size_t from = mark();
-        tapOn(buttons[k - 1]);
-        session->wait(0.45);
-        return since(from);
-    }
-    static Node* nextButton() { return find("Main_Next.png"); }
     static Node* backButton() { return find("Main_Level.png"); }
     static int topping(int family) { return family == 1 ? ToppingNo1 : family == 2 ? ToppingNo2 : ToppingNo3; }
 
-    Node* buttons[3] = {};
     Node* decorations[3] = {};  // families 1..3
 };
 
@@ -83,15 +72,15 @@ TEST_F(CakeDecorationTest, TheCakeStandsReadyAndTheButtonsSlideInOneAfterAnother
         for (long frame = 1; frame <= 60; ++frame) {
             session->frames(1);
             for (int k = 0; k < 3; ++k)
-                if (arrived[k] < 0 && buttons[k]->getPositionX() == 940) arrived[k] = frame;
+                if (arrived[k] < 0 && familyButton(k + 1)->getPositionX() == 940) arrived[k] = frame;
         }
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(arrived[k], 12 * (k + 2), 2) << "button " << k + 1;
         // Stacked from y 590 down, each 20 below the one above.
-        EXPECT_EQ(buttons[0]->getPositionY(), 590);
+        EXPECT_EQ(familyButton(1)->getPositionY(), 590);
         for (int k = 1; k < 3; ++k)
-            EXPECT_FLOAT_EQ(buttons[k - 1]->getBoundingBox().getMinY() - buttons[k]->getBoundingBox().getMaxY(), 20);
-        EXPECT_LT(probe::screenBox(buttons[2]).getMinY(), probe::screenBox(buttons[1]).getMinY());
-        EXPECT_LE(probe::screenBox(buttons[0]).getMaxX(), 1024);
+            EXPECT_FLOAT_EQ(familyButton(k)->getBoundingBox().getMinY() - familyButton(k + 1)->getBoundingBox().getMaxY(), 20);
+        EXPECT_LT(probe::screenBox(familyButton(3)).getMinY(), probe::screenBox(familyButton(2)).getMinY());
+        EXPECT_LE(probe::screenBox(familyButton(1)).getMaxX(), 1024);
         // The next button waits at scale 0, where the back button is.
         EXPECT_EQ(nextButton()->getScaleX(), 0);
         EXPECT_EQ(nextButton()->getPosition(), backButton()->getPosition());
@@ -120,14 +109,14 @@ TEST_F(CakeDecorationTest, EachTapOfAFamilyCyclesItsItemOneToFiveAndWraps) {
 
 TEST_F(CakeDecorationTest, AButtonIgnoresTapsWhileItsPressRuns) {
     open();
-    tapOn(buttons[1]);
+    tapOn(familyButton(2));
     session->wait(0.2);
-    EXPECT_EQ(tapOn(buttons[1]).size(), 3u) << "touch began, ended, the touch log: nothing more";
+    EXPECT_EQ(tapOn(familyButton(2)).size(), 3u) << "touch began, ended, the touch log: nothing more";
     session->wait(0.3);
     EXPECT_EQ(ToppingNo2, 1) << "one change";
     // A press of another family meanwhile is its own.
-    tapOn(buttons[0]);
-    tapOn(buttons[2]);
+    tapOn(familyButton(1));
+    tapOn(familyButton(3));
     session->wait(0.45);
     EXPECT_EQ(ToppingNo1, 1);
     EXPECT_EQ(ToppingNo3, 1);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CakeMake.h"
-#include "SceneTest.h"
+#include "CakeSteps.h"
 #include "scene/Sprite.h"
 
 using namespace engine;
@@ -19,26 +18,7 @@ namespace {
 constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-const Vec2 kBowlHome{385, 230};
-const Vec2 kBowlHint{385, 390};
-const Vec2 kOvenHint{748.5f, 427.5f};
-
-// Each item: its shelf picture (the k-th showing it) and its held copy.
-struct ItemFiles {
-    const char* shelf;
-    size_t shelfIndex;
-    const char* held;
-    size_t heldIndex;
-};
-const ItemFiles kItems[] = {
-    {},
-    {"Flour.png", 0, "Flour_Open.png", 0},
-    {"Sugar.png", 0, "Sugar_Open.png", 0},
-    {"Milk.png", 0, "Milk_Open.png", 0},
-    {"BakingSoda.png", 0, "BakingSoda_Open.png", 0},
-    {"Solt.png", 0, "Solt.png", 1},
-    {"Blander_Main.png", 0, "Blander_Main.png", 1},
-};
+using namespace batter;
 
 // One cycle of the hand hint as observed: where it starts, where its move ends, how long the
 // move takes and how long the whole cycle is.
@@ -48,7 +28,7 @@ struct HintCycle {
     double travel = 0, period = 0;
 };
 
-class CakeMakeTest : public SceneTest {
+class CakeMakeTest : public CakeSteps {
 protected:
     // Opens the kitchen and waits until the bowl has slid in.
     void openKitchen(int w = 1024, int h = 768) {
@@ -57,33 +37,11 @@ protected:
     }
 
     static CakeMake* scene() { return static_cast<CakeMake*>(layer()); }
-    static Node* child(const std::string& file, size_t k = 0) {
-        const auto all = probe::childrenShowing(layer(), file);
-        return k < all.size() ? all[k] : nullptr;
-    }
-    static Node* shelf(int item) { return child(kItems[item].shelf, kItems[item].shelfIndex); }
-    static Node* held(int item) { return child(kItems[item].held, kItems[item].heldIndex); }
-    static Node* bowlBack() { return child("Boul_Back_1.png"); }
     static Node* bowlFront() { return child("Boul_Top_1.png"); }
     static Node* bowlHint() { return child("PutHint.plist", 0); }
     static Node* ovenHint() { return child("PutHint.plist", 1); }
     static Node* hand() { return child("Hand_indication.png"); }
     static Node* backButton() { return child("Main_Level.png"); }
-    // A point of the layer as seen on screen.
-    static Vec2 onScreen(Vec2 layerPoint) { return layer()->convertToWorldSpace(layerPoint); }
-
-    // Drags the item from its shelf to `to` (a point of the layer).
-    std::vector<std::string> dragItem(int item, Vec2 to, double seconds = 0.5) {
-        return dragOn(item == CakeMake::kBowl ? bowlBack() : shelf(item), onScreen(to), seconds);
-    }
-    // Drags the item onto its target and waits until its step is over and the item is back on
-    // its shelf.
-    std::vector<std::string> doStep(int item) {
-        const size_t from = mark();
-        dragItem(item, item == CakeMake::kBowl ? kOvenHint : kBowlHint);
-        if (item != CakeMake::kBowl) session->wait(3);
-        return since(from);
-    }
 
     // Watches the hand for `seconds` and reads one whole cycle of its hint: a cycle starts where
     // the hand jumps back to its start.
@@ -418,7 +376,7 @@ TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
     for (auto [w, h] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         open("BirthdayScreen", w, h);
-        tapNode("BgCake.png");
+        tapOn(cakeIcon());
         session->wait(0.5);
         ASSERT_EQ(probe::runningSceneName(), "CakeMake");
         session->wait(0.1);
@@ -426,7 +384,7 @@ TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
         session->frames(1);
         ASSERT_EQ(probe::runningSceneName(), "BirthdayScreen");
 
-        tapNode("BgCake.png");
+        tapOn(cakeIcon());
         session->wait(0.8);
         for (int item = CakeMake::kFlour; item <= CakeMake::kBowl; ++item) doStep(item);
         session->wait(0.6);

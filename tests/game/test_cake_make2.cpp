@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BirthdayScreen.h"
-#include "SceneTest.h"
+#include "CakeSteps.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
 
@@ -17,143 +16,32 @@ using namespace engine;
 
 namespace {
 
-// Targets in the scene's layer.
-const Vec2 kBowlHint{385, 390};
-const Vec2 kParkingHint{498.5f, 427.5f};
-const Vec2 kPourHint{529, 384};
-const Vec2 kOvenHint{342, 205};
-const Vec2 kStackHome{865, 200};
-const Vec2 kFlipHint{619.5f, 370};
-const Vec2 kScoop{50, 300};  // the knife's tip is then in the cream bowl's opening
+using namespace baking;
 
 struct Screen {
     int width, height;
 };
 const Screen kScreens[] = {{1024, 768}, {1136, 640}};
 
-class CakeMake2Test : public SceneTest {
+class CakeMake2Test : public CakeSteps {
 protected:
     // Opens the scene and, when `settle`, lets the cream bowl slide in.
     void open(int width = 1024, int height = 768, bool settle = true) {
         SceneTest::open("CakeMake2", width, height);
-        // Found once, in the start state: later their z-orders (and so the drawing order) change.
-        dish = find("Butter_Dish.png", 0);
-        plate = find("Butter_Dish.png", 1);
-        startButton = find("brush.png", 0);
-        knifeTip = find("brush.png", 1);
-        stopButton = find("brush.png", 2);
-        shelfKnife = find("Knif.png", 0);
-        heldKnife = find("Knif.png", 1);
-        shelfBlender = find("Blander_Main.png", 0);
-        for (int n = 0; n < 3; ++n) {
-            panFronts[n] = find("Owen_Boul_Top.png", size_t(n));
-            panBacks[n] = find("Owen_Boul_Back.png", size_t(n));
-            layers[n] = find("Owan_Boul_Cake_2.png", size_t(n));
-        }
-        hintNodes = findAll("PutHint.plist");
+        findBakingNodes();
         if (settle) session->wait(0.5);
     }
 
-    // ---- nodes
-    Node *dish = nullptr, *plate = nullptr, *startButton = nullptr, *stopButton = nullptr, *knifeTip = nullptr;
-    Node *shelfKnife = nullptr, *heldKnife = nullptr, *shelfBlender = nullptr;
-    Node* panFronts[3] = {};
-    Node* panBacks[3] = {};
-    Node* layers[3] = {};
-    std::vector<Node*> hintNodes;  // over the bowl, the parking place, the oven
-    Node* panFront(int n) const { return panFronts[n - 1]; }
-    Node* panBack(int n) const { return panBacks[n - 1]; }
-    Node* layerNode(int n) const { return layers[n - 1]; }
     Node* creamTop(int n) const { return layers[n - 1]->getChildren().front(); }
     // The batter and the baked cake inside pan n.
     Node* panBatter(int n) const { return probe::childrenShowing(panFronts[n - 1], "Owan_Boul_Cake_1.png").front(); }
     Node* panCake(int n) const { return probe::childrenShowing(panFronts[n - 1], "Owan_Boul_Cake_2.png").front(); }
-    static Node* sugar() { return find("Sugar.png"); }
-    static Node* milk() { return find("Milk.png"); }
     static Node* creamBowl() { return find("Boul_Back_2.png"); }
-    static Node* creamBowlFront() { return find("Boul_Top_2.png"); }
-    static Node* batterBowl() { return find("Boul_Back_1.png"); }
     static Node* batterBowlFront() { return find("Boul_Top_1.png"); }
     static Node* oven() { return find("Main_Owen.png"); }
-    static Node* door() { return find("Main_Owen_Door.png"); }
     static Label* countDown() { return findAs<Label>("FRABK.TTF"); }
     static Node* hand() { return find("Hand_indication.png"); }
     static Node* backButton() { return find("Main_Level.png"); }
-
-    // Frames until `done` holds (at most `limit`).
-    template <class Done>
-    long framesUntil(Done done, long limit = 600) {
-        long n = 0;
-        while (!done() && n < limit) {
-            session->frames(1);
-            ++n;
-        }
-        return n;
-    }
-
-    // A point of the layer, on screen.
-    static Vec2 screen(Vec2 layerPoint) { return layer()->convertToWorldSpace(layerPoint); }
-
-    // Drags `node` (from its centre on screen) to a point of the layer.
-    std::vector<std::string> dragTo(const Node* node, Vec2 layerPoint, double seconds = 0.3) {
-        return dragOn(node, screen(layerPoint), seconds);
-    }
-    std::vector<std::string> tapLayer(Vec2 layerPoint) { return tapAt(screen(layerPoint)); }
-
-    // ---- the phases, each left when the next one can begin
-    void makeCream() {
-        dragTo(dish, kBowlHint);
-        session->wait(1.3);
-        dragTo(sugar(), kBowlHint);
-        session->wait(2.7);
-        dragTo(milk(), kBowlHint);
-        session->wait(2.7);
-        dragTo(shelfBlender, kBowlHint);
-        session->wait(3);
-        dragTo(creamBowlFront(), kParkingHint);
-        session->wait(1);
-    }
-    void pourPans() {
-        for (int n = 1; n <= 3; ++n) {
-            dragTo(batterBowl(), kPourHint);
-            session->wait(2.3);
-        }
-        session->wait(1);  // the oven slides in, the pans stand beside it
-    }
-    void loadOven() {
-        tapOn(door());
-        session->wait(0.6);
-        Vec2 hint = kOvenHint;
-        for (int n = 3; n >= 1; --n, hint.y += 45) dragTo(panFront(n), hint);
-        tapOn(door());
-        session->wait(0.6);
-    }
-    void bake() {
-        tapOn(startButton);
-        session->wait(10.2);
-        tapOn(stopButton);
-        tapOn(door());
-        session->wait(0.6);
-    }
-    void unloadOven() {
-        // Pan 1 is carried 140 above the finger on pan 3: it reaches the place beside the plate.
-        dragTo(panFront(3), kStackHome - Vec2(0, 140));
-        session->wait(1.1);
-    }
-    // Turns pan n onto the plate and creams its layer, `rubs` moves over it.
-    void makeLayer(int n, int rubs = 130) {
-        dragTo(panFront(n), kFlipHint);
-        session->wait(1);
-        session->down(probe::screenCentre(shelfKnife));
-        session->move(screen(kScoop));
-        rub(n, rubs);
-        session->up(screen(kScoop));
-    }
-    // Moves the knife's tip back and forth over layer n.
-    void rub(int n, int moves) {
-        const Vec2 over = layerNode(n)->getPosition() + Vec2(-90, 50);  // the tip is 90 right, 50 below
-        for (int i = 0; i < moves; ++i) session->move(screen(over + Vec2(i % 2 ? 40 : -40, 0)));
-    }
 };
 
 }  // namespace
@@ -174,7 +62,9 @@ TEST_F(CakeMake2Test, TheCreamBowlSlidesInAndTheGuideStartsOnBothScreens) {
         EXPECT_EQ(creamBowlFront()->getPosition(), Vec2(385, 230));
         // What the later phases bring in waits off stage (on a wide screen the plate peeks in).
         for (Node* n : {panFront(1), door(), plate, shelfKnife})
-            if (!wide || n != plate) EXPECT_LT(probe::screenBox(n).getMaxX(), 0);
+            if (!wide || n != plate) {
+                EXPECT_LT(probe::screenBox(n).getMaxX(), 0);
+            }
         EXPECT_EQ(countDown()->getString(), "10");
         expectOtherKeysIgnored();
     }
@@ -268,11 +158,11 @@ TEST_F(CakeMake2Test, SugarAndMilkPourOnlyWithinFortyOfTheHint) {
         SCOPED_TRACE(reach);
         const size_t from = mark();
         session->down(probe::screenCentre(sugar()));
-        session->move(screen(kBowlHint + Vec2(reach, 0)));
+        session->move(onScreen(kBowlHint + Vec2(reach, 0)));
         session->frames(10);
         const bool pours = countStarting(since(from), "sfx play \"Suger_Flour.mp3\"") == 1;
         EXPECT_EQ(pours, reach <= 40);
-        session->up(screen(kBowlHint + Vec2(reach, 0)));
+        session->up(onScreen(kBowlHint + Vec2(reach, 0)));
         session->wait(3);
     }
 }
@@ -470,8 +360,8 @@ TEST_F(CakeMake2Test, EachLayerIsTurnedOutAndCreamedWithTheKnife) {
     EXPECT_EQ(creamTop(1)->getOpacity(), 0);
     // Scooping loads it once.
     size_t from = mark();
-    session->move(screen(kScoop));
-    session->move(screen(kScoop + Vec2(5, 0)));
+    session->move(onScreen(kScoop));
+    session->move(onScreen(kScoop + Vec2(5, 0)));
     EXPECT_EQ(countStarting(since(from), "sfx play \"TakeCream.mp3\""), 1u);
     EXPECT_EQ(heldKnife->assetFile(), "Butter_Knif.png");
     // Rubbing spreads 2 a move and starts the looping spreading sound once.
@@ -482,7 +372,7 @@ TEST_F(CakeMake2Test, EachLayerIsTurnedOutAndCreamedWithTheKnife) {
     ASSERT_EQ(countStarting(rubbing, "sfx play \"applying_mask.mp3\" loop=true"), 1u);
     // Letting go puts the loaded knife down and stops the sound; it starts again on the next rub.
     from = mark();
-    session->up(screen(kScoop));
+    session->up(onScreen(kScoop));
     EXPECT_EQ(countStarting(since(from), "sfx stop"), 1u);
     EXPECT_EQ(heldKnife->getPosition(), Vec2(55.5f, 282));
     EXPECT_TRUE(heldKnife->isVisible());
@@ -503,7 +393,7 @@ TEST_F(CakeMake2Test, EachLayerIsTurnedOutAndCreamedWithTheKnife) {
     // The layer is done: more rubbing changes nothing.
     from = mark();
     rub(1, 5);
-    session->up(screen(kScoop));
+    session->up(onScreen(kScoop));
     EXPECT_EQ(countStarting(since(from), "sfx play"), 0u);
 
     // Layers 2 and 3 land 38 and 76 higher; 1.5 s after the third the decoration follows.
@@ -594,12 +484,9 @@ TEST_F(CakeMake2Test, AWholeCakeFromCreamToTheDecorationAndBackToTheParty) {
 
         // Decorate and take the cake to the party.
         const size_t from = mark();
-        for (int k = 1; k <= 3; ++k) {
-            tapNode("CakeDec" + std::to_string(k) + ".png");
-            session->wait(0.45);
-        }
+        for (int k = 1; k <= 3; ++k) tapFamily(k);
         session->wait(0.2);
-        tapNode("Main_Next.png");
+        tapOn(nextButton());
         EXPECT_TRUE(inOrder(since(from), {"sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
                                           "sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
                                           "sfx play \"ObjTap.mp3\"", "sfx play \"object_tap_sparkle.mp3\"",
