@@ -91,7 +91,8 @@ public:
     // The running scene as JSON.
     std::string dump() const;
 
-    // ---- input without a frame: echoed to the trace, delivered in the next frame
+    // ---- input without a frame: echoed to the trace, delivered in the next frame (dropped while
+    // the application is in the background)
     // A touch phase at a point in design units (origin bottom-left).
     void queueTouch(engine::InputEvent::Kind phase, engine::Vec2 designPoint);
     // A key release.
@@ -114,5 +115,6 @@ private:
     std::string writable_;
     bool ownsWritable_ = false;
     bool ended_ = false;
+    bool inBackground_ = false;
     uint64_t frames_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/JsonWriter.h"
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
 #include "render/BlendFunc.h"
 #include "render/TextureCache.h"
 #include "skeleton/Atlas.h"
@@ -44,7 +46,10 @@ SkeletonRenderer* SkeletonRenderer::create(const std::string& skeletonFile, cons
     auto* renderer = new SkeletonRenderer();
     renderer->file_ = skeletonFile;
     renderer->atlas_ = skeleton::loadAtlas(atlasFile, &loadPage);
-    renderer->data_ = skeleton::loadSkeletonData(skeletonFile, renderer->atlas_, scale);
+    // Without its atlas the skeleton cannot be read: the atlas's log line is the one that says
+    // why, and the skeleton file is reported only when it is missing too.
+    if (renderer->atlas_) renderer->data_ = skeleton::loadSkeletonData(skeletonFile, renderer->atlas_, scale);
+    else if (!FileUtils::getInstance()->isFileExist(skeletonFile)) logAssetMissing(skeletonFile);
     return autoreleased(renderer);
 }
 
