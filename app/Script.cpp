@@ -142,7 +142,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         c.kind = verb == "dump" ? K::Dump : K::Screenshot;
         c.file = words[1];
     } else {
-        return fail("unknown command " + verb);
+        return fail("unknown command " + excerpt(verb.substr(0, 40)));
     }
     return c;
 }
