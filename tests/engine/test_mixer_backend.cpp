@@ -148,6 +148,17 @@ TEST_F(MixerBackendTest, AFileThatIsNoSoundPlaysNothingAndLogsOnce) {
     EXPECT_NE(mixer->playEffect(tone, false, 1, 0, 1), 0u);
 }
 
+TEST_F(MixerBackendTest, ASoundOfTheAssetFoldersIsLoggedByItsName) {
+    TraceCapture trace;
+    const std::string broken = files.write("sfx/broken.mp3", "this is not audio");
+    engine::FileUtils::getInstance()->setDefaultResourceRootPath(files.path);
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0u);
+    mixer->playMusic(broken, true);
+    engine::FileUtils::getInstance()->reset();
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"sfx/broken.mp3\"",
+                                                     "log asset unreadable: \"sfx/broken.mp3\""}));
+}
+
 TEST_F(MixerBackendTest, MusicStopKeepsTheTrackUnlessToldToReleaseIt) {
     mixer->playMusic(tone, true);
     EXPECT_TRUE(mixer->isMusicPlaying());

@@ -24,6 +24,7 @@
 #include "core/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/SkeletonAnimation.h"
 
 using namespace engine;
 
@@ -269,4 +270,37 @@ TEST(DriverFiles, AKilledRunLeavesWholeTraceLines) {
     EXPECT_TRUE(WIFSIGNALED(status));
     ASSERT_GE(std::count(out.begin(), out.end(), '\n'), 300);
     EXPECT_EQ(out.back(), '\n');
+}
+
+// An atlas cut short may still parse; it is the atlas that is reported, and passed over for the
+// next layer's, not the skeleton file that names regions it lacks.
+TEST_F(DriverSessionTest, ACutAtlasIsReportedAsTheAtlasAndTheNextLayersIsUsed) {
+    TempDir writable, alone;
+    std::string atlas;
+    FileUtils::readFile(assetPackDir() + "/Car_swing.atlas", atlas);
+    writable.write("Car_swing.atlas", atlas.substr(0, atlas.size() / 2));
+    Options options = packOptions(1024, 768, "Main_Screen");
+    options.writable = writable.path;
+    start(options);
+    auto logsSince = [&](size_t from) {
+        std::vector<std::string> out;
+        for (const auto& e : events(from))
+            if (startsWith(e, "log ")) out.push_back(e);
+        return out;
+    };
+    const std::vector<std::string> reported{"log asset unreadable: \"Car_swing.atlas\""};
+    size_t from = trace.size();
+    RefPtr<SkeletonRenderer> layered(SkeletonRenderer::create("Car_swing.json", "Car_swing.atlas", 1));
+    EXPECT_NE(layered->getSkeletonData(), nullptr);
+    EXPECT_EQ(logsSince(from), reported);
+
+    // With no other layer the skeleton stays empty, and still only the atlas is reported.
+    FileUtils::getInstance()->setDefaultResourceRootPath(alone.path);
+    std::string json;
+    FileUtils::readFile(assetPackDir() + "/Car_swing.json", json);
+    alone.write("Car_swing.json", json);
+    from = trace.size();
+    RefPtr<SkeletonRenderer> empty(SkeletonRenderer::create("Car_swing.json", "Car_swing.atlas", 1));
+    EXPECT_EQ(empty->getSkeletonData(), nullptr);
+    EXPECT_EQ(logsSince(from), reported);
 }
