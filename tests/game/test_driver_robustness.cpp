@@ -21,6 +21,7 @@
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "TraceMatch.h"
+#include "VirtualDisplay.h"
 #include "core/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
@@ -303,4 +304,18 @@ TEST_F(DriverSessionTest, ACutAtlasIsReportedAsTheAtlasAndTheNextLayersIsUsed) {
     RefPtr<SkeletonRenderer> empty(SkeletonRenderer::create("Car_swing.json", "Car_swing.atlas", 1));
     EXPECT_EQ(empty->getSkeletonData(), nullptr);
     EXPECT_EQ(logsSince(from), reported);
+}
+
+// A window run with a session bus to look for: SDL's failed attempt to reach it leaks inside
+// libdbus, which the sanitizer build would report (exit 1) without the project's suppressions.
+TEST(DriverWindow, LeaksInsideSystemLibrariesDoNotFailASanitizerRun) {
+    if (!VirtualDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    TempDir dir;
+    const std::string script = dir.write("quit.script", "frames 2\nquit\n");
+    const RunResult r = runShell("--script " + script + " --writable " + dir.path + "w",
+                                 "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=" + display.name() +
+                                     " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" NURSERY_LSAN_SUPPRESSIONS);
+    EXPECT_EQ(r.code, 0) << r.out;
 }
