@@ -56,8 +56,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Launches the game. Returns false (with `error`) when --scene names no scene class or the
-    // platform cannot open the screen.
+    // Launches the game. Returns false (with `error`) when --scene names no scene class, no
+    // writable directory can be had (a temporary one cannot be made, --writable is no directory)
+    // or the platform cannot open the screen. Temporary files a killed write left in the
+    // writable directory are removed first.
     bool start(std::string& error);
 
     // Runs a whole script as it is read; returns the exit code (0, or 2 for a bad line with

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Options.h"
 #include "PackOptions.h"
 #include "SceneProbe.h"
 #include "Script.h"
@@ -85,6 +86,18 @@ TEST(ScriptNumbers, ErrorsQuoteAShortPrintableExcerpt) {
     EXPECT_FALSE(parseScriptLine("tap " + std::string(100000, '7'), 3, error));
     EXPECT_LT(error.size(), 300u);
     EXPECT_NE(error.find("(100004 bytes)"), std::string::npos) << error;
+}
+
+TEST(DriverOptions, ArtFoldersAreKeptInTheOrderGiven) {
+    const char* argv[] = {"nursery", "--art", "real", "--assets", "pack", "--art", "more/"};
+    std::string error;
+    const auto options = parseOptions(7, argv, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->art, (std::vector<std::string>{"real", "more/"}));
+    EXPECT_EQ(options->assets, "pack");
+    const char* bad[] = {"nursery", "--\x1b[2J"};
+    EXPECT_FALSE(parseOptions(2, bad, error));
+    EXPECT_EQ(error, "unknown option --\\x1b[2J");
 }
 
 class DriverSessionTest : public SessionFixture {};
