@@ -159,6 +159,27 @@ TEST_F(MixerBackendTest, ASoundOfTheAssetFoldersIsLoggedByItsName) {
                                                      "log asset unreadable: \"sfx/broken.mp3\""}));
 }
 
+// A sound an upper layer holds broken plays from the next layer down, logged once.
+TEST_F(MixerBackendTest, ABrokenEffectOfAnUpperLayerPlaysFromTheNextOne) {
+    TempDir upper;
+    upper.write("pop.wav", "this is not audio");
+    files.write("pop.wav", wav(2205));
+    engine::FileUtils* layers = engine::FileUtils::getInstance();
+    layers->setArtPaths({upper.path});
+    layers->setDefaultResourceRootPath(files.path);
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    MixerAudioBackend* backend = mixer.get();
+    audio->setBackend(std::move(mixer));
+    TraceCapture trace;
+    audio->playEffect("pop.wav");
+    audio->playEffect("pop.wav");
+    layers->reset();
+    EXPECT_EQ(trace.lines[1], "log asset unreadable: \"pop.wav\"");
+    EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), "log asset unreadable: \"pop.wav\""), 1);
+    size_t bytes = 0;
+    EXPECT_NE(backend->effectData(2, bytes), nullptr);  // the second play's handle
+}
+
 TEST_F(MixerBackendTest, MusicStopKeepsTheTrackUnlessToldToReleaseIt) {
     mixer->playMusic(tone, true);
     EXPECT_TRUE(mixer->isMusicPlaying());
