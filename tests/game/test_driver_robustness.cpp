@@ -263,8 +263,10 @@ TEST(DriverFiles, AKilledRunLeavesWholeTraceLines) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        // A writable directory of the test's own: a killed run removes no temporary one.
+        const std::string writable = dir.path + "w";
         execl(NURSERY_BINARY, "nursery", "--headless", "--scene", "Main_Screen", "--trace", "-", "--script",
-              scriptPath.c_str(), static_cast<char*>(nullptr));
+              scriptPath.c_str(), "--writable", writable.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
