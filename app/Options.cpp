@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Excerpt.h"
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -28,7 +30,7 @@ bool parseScreen(const std::string& s, int& w, int& h) {
 
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
-           "               [--assets DIR] [--writable DIR] [--scene NAME]\n"
+           "               [--assets DIR] [--art DIR]... [--writable DIR] [--scene NAME]\n"
            "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n"
            "Script commands, one a line ('#' starts a comment; X Y in design units, origin bottom-left):\n"
            "  wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S\n"
@@ -69,17 +71,20 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseUnsigned(v, o.seed)) {
-                error = "--seed wants a whole number from 0 to " + std::to_string(UINT_MAX) + ", not " + v;
+                error = "--seed wants a whole number from 0 to " + std::to_string(UINT_MAX) + ", not " + excerpt(v);
                 return std::nullopt;
             }
         } else if (arg == "--screen") {
             if (!value(v)) return std::nullopt;
             if (!parseScreen(v, o.screenWidth, o.screenHeight)) {
-                error = "--screen wants WIDTHxHEIGHT in pixels, for example 1136x640, not " + v;
+                error = "--screen wants WIDTHxHEIGHT in pixels, for example 1136x640, not " + excerpt(v);
                 return std::nullopt;
             }
         } else if (arg == "--assets") {
             if (!value(o.assets)) return std::nullopt;
+        } else if (arg == "--art") {
+            if (!value(v)) return std::nullopt;
+            o.art.push_back(v);
         } else if (arg == "--writable") {
             if (!value(v)) return std::nullopt;
             o.writable = v;
@@ -90,7 +95,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             error = "";
             return std::nullopt;
         } else {
-            error = "unknown option " + arg;
+            error = "unknown option " + excerpt(arg);
             return std::nullopt;
         }
     }

@@ -2,6 +2,7 @@
 // The command line of nursery.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     bool headless = false;
@@ -10,6 +11,7 @@ struct Options {
     unsigned seed = 1;
     int screenWidth = 1024, screenHeight = 768;
     std::string assets;                 // the packaged asset root
+    std::vector<std::string> art;       // folders of real art over the pack, searched in order
     std::optional<std::string> writable;
     std::optional<std::string> scene;
 };

@@ -1,26 +1,42 @@
 #include "Script.h"
 
+#include <cerrno>
+#include <climits>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string_view>
 
+#include "Excerpt.h"
+
 namespace {
 
+// A finite number that fits a float.
 bool toNumber(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
+    if (end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return false;
     out = float(v);
     return true;
 }
 
-bool toCount(const std::string& s, long& out) {
-    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+// A whole number from 0 to `most`, digits only.
+bool toCount(const std::string& s, long& out, long most = LONG_MAX) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
     char* end = nullptr;
     const long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || v < 0) return false;
+    if (errno == ERANGE || end != s.c_str() + s.size() || v < 0 || v > most) return false;
     out = v;
+    return true;
+}
+
+// Seconds of a wait or a drag as frames; false beyond the longest a command may take.
+bool toFrames(float seconds, long& frames) {
+    if (!(seconds >= 0) || seconds > float(kMaxScriptSeconds)) return false;
+    frames = std::lround(double(seconds) * 60.0);
     return true;
 }
 
@@ -62,20 +78,22 @@ bool parseNodeArguments(const std::string& rest, std::string& file, long& index)
 
 std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, std::string& error) {
     std::string text = raw.substr(0, raw.find('#'));
+    error.clear();
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(line) + ": " + why + ": " + excerpt(raw);
+        return std::nullopt;
+    };
+    // Nothing after a NUL may be read past unseen (the conversions below stop at one).
+    if (text.find('\0') != std::string::npos) return fail("a NUL byte in the line");
     std::istringstream in(text);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
-    error.clear();
     if (words.empty()) return std::nullopt;
 
     using K = ScriptCommand::Kind;
     ScriptCommand c{K::Quit, line, {}, 0, 0, {}, 1};
     const std::string& verb = words[0];
     const size_t args = words.size() - 1;
-    auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(line) + ": " + why + ": " + raw;
-        return std::nullopt;
-    };
     auto numbers = [&](size_t n) {
         if (args != n) return false;
         for (size_t i = 1; i <= n; ++i) {
@@ -87,11 +105,12 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
     };
 
     if (verb == "wait") {
-        if (!numbers(1) || c.numbers[0] < 0) return fail("wait wants seconds");
+        if (!numbers(1) || !toFrames(c.numbers[0], c.frames))
+            return fail("wait wants seconds from 0 to " + std::to_string(kMaxScriptSeconds));
         c.kind = K::Wait;
-        c.frames = std::lround(double(c.numbers[0]) * 60.0);
     } else if (verb == "frames") {
-        if (args != 1 || !toCount(words[1], c.frames)) return fail("frames wants a count");
+        if (args != 1 || !toCount(words[1], c.frames, kMaxScriptFrames))
+            return fail("frames wants a count from 0 to " + std::to_string(kMaxScriptFrames));
         c.kind = K::Frames;
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
         if (!numbers(2)) return fail(verb + " wants X Y");
@@ -101,14 +120,15 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         if (!parseNodeArguments(rest, c.file, c.index)) return fail(verb + " wants FILE and a count K from 1");
         c.kind = verb == "tapnode" ? K::TapNode : verb == "downnode" ? K::DownNode : K::UpNode;
     } else if (verb == "drag") {
-        if (!numbers(5) || c.numbers[4] < 0) return fail("drag wants X1 Y1 X2 Y2 S");
+        if (!numbers(5) || !toFrames(c.numbers[4], c.frames))
+            return fail("drag wants X1 Y1 X2 Y2 S, S from 0 to " + std::to_string(kMaxScriptSeconds));
         c.kind = K::Drag;
-        c.frames = std::max(1L, std::lround(double(c.numbers[4]) * 60.0));
+        c.frames = std::max(1L, c.frames);
     } else if (verb == "key") {
         long code = 0;
         if (args != 1) return fail("key wants back or a key code");
         if (words[1] == "back") code = 6;
-        else if (!toCount(words[1], code) || code > 100000) return fail("key wants back or a key code");
+        else if (!toCount(words[1], code, 100000)) return fail("key wants back or a key code");
         c.kind = K::Key;
         c.key = int(code);
     } else if (verb == "background" || verb == "foreground" || verb == "quit") {
@@ -122,7 +142,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         c.kind = verb == "dump" ? K::Dump : K::Screenshot;
         c.file = words[1];
     } else {
-        return fail("unknown command " + verb);
+        return fail("unknown command " + excerpt(verb.substr(0, 40)));
     }
     return c;
 }

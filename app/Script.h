@@ -7,10 +7,19 @@
 // centre of the on-screen box of the K-th (default 1st) drawn node showing FILE, found in the
 // frame the command runs. FILE is the rest of the line (spaces included) up to an optional
 // trailing whole number K, or a name in double quotes (for a name that itself ends in a number).
+//
+// Every number is checked before it is stored: coordinates and heights are finite and fit a
+// float; waits, drags and frame counts are at most kMaxScriptSeconds (ten simulated days); a
+// count fits its type. A NUL byte outside a comment makes the line bad, as does anything else
+// that is not a whole command.
 #include <istream>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The longest a wait, a drag or a frames command may take: ten simulated days.
+inline constexpr long kMaxScriptSeconds = 10L * 24 * 60 * 60;
+inline constexpr long kMaxScriptFrames = kMaxScriptSeconds * 60;
 
 struct ScriptCommand {
     enum class Kind {

@@ -1,6 +1,9 @@
 #include "Session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +11,7 @@
 #include "AppDelegate.h"
 #include "BirthdayScreen.h"
 #include "Dump.h"
+#include "Excerpt.h"
 #include "SceneRegistry.h"
 #include "ScreenNodes.h"
 #include "Sleeping_view.h"
@@ -33,9 +37,16 @@ using namespace engine;
 
 namespace {
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nursery-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
+// A fresh directory under TMPDIR (else /tmp); "" with the reason in `error` when none can be made.
+std::string makeTempDir(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = parent + (parent.back() == '/' ? "" : "/") + "nursery-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        error = "cannot make a temporary writable directory in " + parent + ": " + std::strerror(errno) +
+                " (set TMPDIR or give --writable DIR)";
+        return {};
+    }
     return pattern;
 }
 
@@ -87,24 +98,33 @@ bool Session::start(std::string& error) {
     if (options_.scene) {
         scene = SceneRegistry::find(*options_.scene);
         if (!scene) {
-            error = "unknown scene " + *options_.scene + "; the scenes are:";
+            error = "unknown scene " + excerpt(*options_.scene) + "; the scenes are:";
             for (const auto& [name, factory] : SceneRegistry::all()) error += " " + name;
             return false;
         }
     }
 
     if (platform_.logToConsole) setLogToConsole(true);
-    trace::emit("start seed=" + std::to_string(options_.seed) + " screen=" +
-                std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
-                " assets=" + options_.assets);
+    // Paths escaped so that none can break the line (a newline in a folder's name, say).
+    std::string startLine = "start seed=" + std::to_string(options_.seed) + " screen=" +
+                            std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
+                            " assets=" + trace::escaped(options_.assets);
+    for (const auto& art : options_.art) startLine += " art=" + trace::escaped(art);
+    trace::emit(startLine);
 
     if (options_.writable || !platform_.defaultWritable.empty()) {
         writable_ = options_.writable ? *options_.writable : platform_.defaultWritable;
         std::error_code ec;
         std::filesystem::create_directories(writable_, ec);
+        if (options_.writable && !std::filesystem::is_directory(writable_, ec)) {
+            error = "cannot use --writable " + excerpt(writable_) + ": not a directory that can be made";
+            return false;
+        }
     } else {
-        writable_ = makeTempDir();
-        ownsWritable_ = !writable_.empty();
+        // Never fall back to the working directory: the store would land there.
+        writable_ = makeTempDir(error);
+        if (writable_.empty()) return false;
+        ownsWritable_ = true;
     }
 
     Random::seed(options_.seed);
@@ -112,6 +132,9 @@ bool Session::start(std::string& error) {
     files->setDefaultResourceRootPath(options_.assets);
     files->setWritablePath(writable_);
     files->setSearchPaths({});
+    files->setArtPaths(options_.art);
+    // What a write killed half-way (the store's flush, a saved drawing) left behind.
+    FileUtils::removeLeftoverTemporaries(writable_);
     UserDefault::getInstance()->reload();  // the store of this session's writable directory
     resetGameGlobals();
 
@@ -155,6 +178,12 @@ void Session::frames(long n) {
 void Session::queueTouch(InputEvent::Kind phase, Vec2 p) {
     if (ended_) return;
     trace::emit(std::string("touch ") + phaseName(phase) + " " + trace::num(p.x) + " " + trace::num(p.y));
+    // In the background the game takes no input: nothing is kept to be replayed at once later.
+    if (inBackground_) return;
+    // A point far off screen stays far off screen, and finite through the conversions to window
+    // pixels and back whatever the screen's scale.
+    constexpr float kFarOff = 1e30f;
+    p = Vec2(std::clamp(p.x, -kFarOff, kFarOff), std::clamp(p.y, -kFarOff, kFarOff));
     Director* director = Director::getInstance();
     if (GLView* view = director->getOpenGLView()) view->queue({phase, 0, director->convertToUI(p), KeyCode::None});
 }
@@ -162,6 +191,7 @@ void Session::queueTouch(InputEvent::Kind phase, Vec2 p) {
 void Session::queueKey(int code) {
     if (ended_) return;
     trace::emit("key " + std::to_string(code));
+    if (inBackground_) return;
     if (GLView* view = Director::getInstance()->getOpenGLView())
         view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(code)});
 }
@@ -187,9 +217,15 @@ void Session::up(Vec2 p) {
 }
 
 void Session::drag(Vec2 from, Vec2 to, double seconds) {
-    const long steps = std::max(1L, long(seconds * 60.0 + 0.5));
+    const double frameCount = std::clamp(seconds * 60.0 + 0.5, 1.0, double(kMaxScriptFrames));
+    const long steps = long(frameCount);
     down(from);
-    for (long i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)));
+    // In double: the distance between two far-apart floats need not fit a float.
+    auto along = [](float a, float b, double t) { return float(double(a) + (double(b) - double(a)) * t); };
+    for (long i = 1; i <= steps && !ended_; ++i) {
+        const double t = double(i) / double(steps);
+        move({along(from.x, to.x, t), along(from.y, to.y, t)});
+    }
     up(to);
 }
 
@@ -232,10 +268,12 @@ void Session::key(int code) {
 }
 
 void Session::background() {
+    inBackground_ = true;
     if (app_) app_->applicationDidEnterBackground();
 }
 
 void Session::foreground() {
+    inBackground_ = false;
     if (app_) app_->applicationWillEnterForeground();
 }
 
@@ -270,9 +308,15 @@ bool Session::execute(const ScriptCommand& c) {
             if (c.file == "-") {
                 trace::emit("dump " + json);
             } else {
+                errno = 0;
                 std::ofstream out(c.file, std::ios::binary | std::ios::trunc);
-                out << json << '\n';
-                if (!out) std::cerr << "nursery: cannot write the dump to " << c.file << '\n';
+                if (out) out << json << '\n' << std::flush;
+                if (!out) {
+                    const int why = errno;
+                    logLine("dump " + trace::quoted(c.file) + " failed: " +
+                            (why ? std::strerror(why) : "the file cannot be written"));
+                    trace::emit("dump failed " + trace::quoted(c.file));
+                }
             }
             break;
         }

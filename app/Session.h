@@ -56,8 +56,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Launches the game. Returns false (with `error`) when --scene names no scene class or the
-    // platform cannot open the screen.
+    // Launches the game. Returns false (with `error`) when --scene names no scene class, no
+    // writable directory can be had (a temporary one cannot be made, --writable is no directory)
+    // or the platform cannot open the screen. Temporary files a killed write left in the
+    // writable directory are removed first.
     bool start(std::string& error);
 
     // Runs a whole script as it is read; returns the exit code (0, or 2 for a bad line with
@@ -91,7 +93,8 @@ public:
     // The running scene as JSON.
     std::string dump() const;
 
-    // ---- input without a frame: echoed to the trace, delivered in the next frame
+    // ---- input without a frame: echoed to the trace, delivered in the next frame (dropped while
+    // the application is in the background)
     // A touch phase at a point in design units (origin bottom-left).
     void queueTouch(engine::InputEvent::Kind phase, engine::Vec2 designPoint);
     // A key release.
@@ -114,5 +117,6 @@ private:
     std::string writable_;
     bool ownsWritable_ = false;
     bool ended_ = false;
+    bool inBackground_ = false;
     uint64_t frames_ = 0;
 };

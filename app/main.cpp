@@ -1,18 +1,89 @@
 // nursery: plays the game in a window; with --headless, runs it from a script and writes the trace.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
+#include "Excerpt.h"
 #include "Options.h"
 #include "Session.h"
 #include "WindowRunner.h"
 
 namespace {
 
+// The trace's file (or standard output). Each line goes out whole in one write as it is made,
+// so a run killed at any moment leaves every line up to its last one, and nothing waits in a
+// buffer while a host dialog is open. The first failed write is remembered and ends the run.
+class TraceWriter {
+public:
+    TraceWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~TraceWriter() {
+        if (fd_ > STDERR_FILENO) ::close(fd_);
+    }
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    void write(const std::string& text) {
+        if (error_) return;
+        std::string line = text;
+        line += '\n';
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd_, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : EIO;
+                return;
+            }
+            rest.remove_prefix(size_t(n));
+        }
+    }
+    // Also catches what a final close reports (a full disk on some file systems).
+    bool finish() {
+        if (!error_ && fd_ > STDERR_FILENO && ::close(fd_) != 0) error_ = errno;
+        if (fd_ > STDERR_FILENO) fd_ = -1;
+        return !error_;
+    }
+    bool failed() const { return error_ != 0; }
+    std::string why() const { return "cannot write the trace to " + excerpt(name_) + ": " + std::strerror(error_); }
+
+private:
+    int fd_;
+    std::string name_;
+    int error_ = 0;
+};
+
+// Standard input, output and error that are closed get /dev/null, so that no file the program
+// opens later takes their number (and then their output). Returns which were closed.
+std::vector<bool> fillClosedStandardStreams() {
+    std::vector<bool> closed(3, false);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        closed[size_t(fd)] = true;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return closed;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Headless: the script is read and applied as it comes (standard input without --script).
-int runHeadless(const Options& options, std::istream& script, const Session::TraceLine& traceLine) {
+int runHeadless(const Options& options, std::istream& script, const Session::TraceLine& traceLine,
+                const TraceWriter* trace) {
     std::string error;
-    Session session(options, traceLine);
+    Platform platform;
+    // A trace that can no longer be written ends the run: nothing more of it would be kept.
+    if (trace) platform.afterFrame = [trace] { return !trace->failed(); };
+    Session session(options, traceLine, std::move(platform));
     if (!session.start(error)) {
         std::cerr << "nursery: " << error << '\n';
         return 2;
@@ -42,6 +113,7 @@ int runWindow(const Options& options, std::istream* scriptFile, const Session::T
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<bool> closedAtStart = fillClosedStandardStreams();
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
@@ -50,36 +122,61 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
 
-    std::ofstream traceFile;
-    std::ostream* traceOut = nullptr;
-    if (options->trace) {
-        if (*options->trace == "-") {
-            traceOut = &std::cout;
-        } else {
-            traceFile.open(*options->trace, std::ios::binary | std::ios::trunc);
-            if (!traceFile) {
-                std::cerr << "nursery: cannot write the trace to " << *options->trace << '\n';
-                return 2;
-            }
-            traceOut = &traceFile;
-        }
-    }
-
+    // The script is checked before the trace is opened, so that nothing is truncated for a run
+    // that cannot start.
     std::ifstream scriptFile;
+    struct stat scriptStat {};
     if (options->script) {
-        scriptFile.open(*options->script);
+        const std::string& name = *options->script;
+        if (::stat(name.c_str(), &scriptStat) != 0) {
+            std::cerr << "nursery: cannot read the script " << excerpt(name) << ": " << std::strerror(errno) << '\n';
+            return 2;
+        }
+        if (S_ISDIR(scriptStat.st_mode)) {
+            std::cerr << "nursery: the script " << excerpt(name) << " is a directory\n";
+            return 2;
+        }
+        scriptFile.open(name);
         if (!scriptFile) {
-            std::cerr << "nursery: cannot read the script " << *options->script << '\n';
+            std::cerr << "nursery: cannot read the script " << excerpt(name) << '\n';
             return 2;
         }
     }
 
-    const Session::TraceLine traceLine = [traceOut](const std::string& line) {
-        if (traceOut) *traceOut << line << '\n';
+    std::unique_ptr<TraceWriter> trace;
+    if (options->trace) {
+        const std::string& name = *options->trace;
+        if (name == "-") {
+            if (closedAtStart[STDOUT_FILENO]) {
+                std::cerr << "nursery: cannot write the trace to standard output: it is closed\n";
+                return 2;
+            }
+            trace = std::make_unique<TraceWriter>(STDOUT_FILENO, "standard output");
+        } else {
+            struct stat traceStat {};
+            if (options->script && ::stat(name.c_str(), &traceStat) == 0 && sameFile(traceStat, scriptStat)) {
+                std::cerr << "nursery: the trace " << excerpt(name) << " is the script; give the trace another file\n";
+                return 2;
+            }
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                std::cerr << "nursery: cannot write the trace to " << excerpt(name) << ": " << std::strerror(errno) << '\n';
+                return 2;
+            }
+            trace = std::make_unique<TraceWriter>(fd, name);
+        }
+    }
+
+    TraceWriter* out = trace.get();
+    const Session::TraceLine traceLine = [out](const std::string& line) {
+        if (out) out->write(line);
     };
-    const int code = options->headless
-                         ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine)
-                         : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
-    if (traceOut) traceOut->flush();
+    int code = options->headless
+                   ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine, out)
+                   : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
+    if (trace && !trace->finish()) {
+        std::cerr << "nursery: " << trace->why() << '\n';
+        if (code == 0) code = 2;
+    }
     return code;
 }

@@ -49,8 +49,18 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     trace::emit("sfx play " + trace::quoted(file) + " loop=" + trace::boolean(loop) +
                 " pitch=" + trace::num(pitch) + " pan=" + trace::num(pan) +
                 " gain=" + trace::num(gain) + " id=" + std::to_string(id));
-    const std::string path = resolve(file);
-    if (path.empty()) return id;
+    // The first layer's file the backend can decode (else the top one, which plays nothing).
+    const std::vector<std::string> paths = FileUtils::getInstance()->fullPathsForFilename(file);
+    if (paths.empty()) {
+        logAssetMissing(file);
+        return id;
+    }
+    std::string path = paths.front();
+    for (const auto& candidate : paths)
+        if (backend_->canPlayEffect(candidate)) {
+            path = candidate;
+            break;
+        }
     if (const unsigned handle = backend_->playEffect(path, loop, pitch, pan, gain))
         handles_[id] = handle;
     return id;

@@ -32,6 +32,10 @@ public:
     virtual bool isMusicPlaying() const = 0;
     virtual void pauseAll() {}
     virtual void resumeAll() {}
+    // Whether the effect's file can be decoded, as far as the backend can tell before playing
+    // it (it may decode and keep it, and log one that cannot be); true unless it knows better.
+    // Lets the engine pass over a broken file of an upper asset layer for the next one.
+    virtual bool canPlayEffect(const std::string& /*fullPath*/) { return true; }
 };
 
 class AudioEngine {

@@ -11,37 +11,42 @@ using trace::quoted;
 unsigned RecordingAudioBackend::playEffect(const std::string& fullPath, bool loop, float pitch,
                                            float pan, float gain) {
     const unsigned handle = nextHandle_++;
-    calls_.push_back("playEffect " + quoted(fullPath) + " loop=" + boolean(loop) +
+    record("playEffect " + quoted(fullPath) + " loop=" + boolean(loop) +
                      " pitch=" + num(pitch) + " pan=" + num(pan) + " gain=" + num(gain) +
                      " -> " + std::to_string(handle));
     return handle;
 }
 
 void RecordingAudioBackend::stopEffect(unsigned handle) {
-    calls_.push_back("stopEffect " + std::to_string(handle));
+    record("stopEffect " + std::to_string(handle));
 }
 
-void RecordingAudioBackend::stopAllEffects() { calls_.push_back("stopAllEffects"); }
+void RecordingAudioBackend::stopAllEffects() { record("stopAllEffects"); }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
-    calls_.push_back("setEffectsVolume " + num(volume));
+    record("setEffectsVolume " + num(volume));
 }
 
 void RecordingAudioBackend::playMusic(const std::string& fullPath, bool loop) {
     musicPlaying_ = true;
-    calls_.push_back("playMusic " + quoted(fullPath) + " loop=" + boolean(loop));
+    record("playMusic " + quoted(fullPath) + " loop=" + boolean(loop));
 }
 
 void RecordingAudioBackend::stopMusic(bool releaseData) {
     musicPlaying_ = false;
-    calls_.push_back("stopMusic release=" + boolean(releaseData));
+    record("stopMusic release=" + boolean(releaseData));
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
-    calls_.push_back("setMusicVolume " + num(volume));
+    record("setMusicVolume " + num(volume));
 }
 
-void RecordingAudioBackend::pauseAll() { calls_.push_back("pauseAll"); }
-void RecordingAudioBackend::resumeAll() { calls_.push_back("resumeAll"); }
+void RecordingAudioBackend::pauseAll() { record("pauseAll"); }
+void RecordingAudioBackend::resumeAll() { record("resumeAll"); }
+
+void RecordingAudioBackend::record(std::string call) {
+    if (calls_.size() == kKeptCalls) calls_.pop_front();
+    calls_.push_back(std::move(call));
+}
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
-// An audio backend that plays nothing and records every call, for tests and headless runs.
+// An audio backend that plays nothing and records the latest calls, for tests and headless runs.
 // Effects get handles firstHandle, firstHandle + 1, ...; music "plays" from playMusic until
 // stopMusic.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,17 @@ public:
     //   stopEffect 1 | stopAllEffects | setEffectsVolume 0.5
     //   playMusic "/assets/m.mp3" loop=true | stopMusic release=false | setMusicVolume 0.2
     //   pauseAll | resumeAll
-    const std::vector<std::string>& calls() const { return calls_; }
+    // Only the latest kKeptCalls are kept, so that a long headless run stays the same size;
+    // the trace has the whole story.
+    static constexpr size_t kKeptCalls = 256;
+    std::vector<std::string> calls() const { return {calls_.begin(), calls_.end()}; }
     void clearCalls() { calls_.clear(); }
 
 private:
     unsigned nextHandle_;
     bool musicPlaying_ = false;
-    std::vector<std::string> calls_;
+    void record(std::string call);
+    std::deque<std::string> calls_;
 };
 
 }  // namespace engine

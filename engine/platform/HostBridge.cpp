@@ -79,17 +79,22 @@ bool RecordingHost::hasMethod(const std::string&, const std::string& method,
 }
 
 void RecordingHost::callVoid(const std::string&, const std::string& method) {
-    calls_.push_back(method);
+    record(method);
 }
 
 bool RecordingHost::callBool(const std::string&, const std::string& method) {
-    calls_.push_back(method);
+    record(method);
     const auto it = boolResults_.find(method);
     return it != boolResults_.end() && it->second;
 }
 
 void RecordingHost::showMessageBox(const std::string& title, const std::string& text) {
-    calls_.push_back(messageBoxText(title, text));
+    record(messageBoxText(title, text));
+}
+
+void RecordingHost::record(std::string call) {
+    if (calls_.size() == kKeptCalls) calls_.pop_front();
+    calls_.push_back(std::move(call));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // Without a host every request is skipped. Used from the main thread.
 #include <map>
 #include <memory>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ public:
     static void messageBox(const std::string& title, const std::string& text);
 };
 
-// A host for tests and headless runs: it has a fixed set of methods (any class), records every
-// call, and answers boolean methods from a table (false unless set).
+// A host for tests and headless runs: it has a fixed set of methods (any class), records its
+// latest calls, and answers boolean methods from a table (false unless set).
 class RecordingHost : public HostBackend {
 public:
     bool hasMethod(const std::string& cls, const std::string& method,
@@ -51,12 +52,16 @@ public:
 
     void setBoolResult(const std::string& method, bool value) { boolResults_[method] = value; }
     // One entry a call: the method name, or messageBox "TITLE" "TEXT".
-    const std::vector<std::string>& calls() const { return calls_; }
+    // Only the latest kKeptCalls are kept, so that a long headless run stays the same size;
+    // the trace has the whole story.
+    static constexpr size_t kKeptCalls = 256;
+    std::vector<std::string> calls() const { return {calls_.begin(), calls_.end()}; }
     void clearCalls() { calls_.clear(); }
 
 private:
     std::map<std::string, bool> boolResults_;
-    std::vector<std::string> calls_;
+    void record(std::string call);
+    std::deque<std::string> calls_;
 };
 
 }  // namespace engine

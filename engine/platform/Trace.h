@@ -26,5 +26,8 @@ inline std::string num(double v) { return formatNumber(v); }
 inline std::string boolean(bool b) { return b ? "true" : "false"; }
 // A file name or text in double quotes, with quotes, backslashes and line breaks escaped.
 std::string quoted(std::string_view s);
+// Text as it is, but with backslashes, line breaks, tabs and other control bytes escaped (\\,
+// \n, \r, \t, \xHH), so that it cannot break or garble a line.
+std::string escaped(std::string_view s);
 
 }  // namespace engine::trace

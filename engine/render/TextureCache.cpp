@@ -16,38 +16,48 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty()) {
+    // The layers' pictures of that name, top first: the first that decodes is the texture, so a
+    // broken picture in an upper layer leaves the one below it on show.
+    const std::vector<std::string> paths = FileUtils::getInstance()->fullPathsForFilename(file);
+    if (paths.empty()) {
         logAssetMissing(file);
         return Texture2D::createEmpty(file);
     }
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
-    std::vector<uint8_t> data;
-    switch (FileUtils::readFile(path, data)) {
-        case FileUtils::ReadStatus::Ok: break;
-        case FileUtils::ReadStatus::Missing: logAssetMissing(file); return Texture2D::createEmpty(file);
-        case FileUtils::ReadStatus::Unreadable: logAssetUnreadable(file); return Texture2D::createEmpty(file);
+    bool unreadable = false, missing = false;
+    Texture2D* texture = nullptr;
+    for (const auto& path : paths) {
+        if (auto it = textures_.find(path); it != textures_.end()) {
+            texture = it->second.get();
+            break;
+        }
+        std::vector<uint8_t> data;
+        const FileUtils::ReadStatus status = FileUtils::readFile(path, data);
+        if (status != FileUtils::ReadStatus::Ok) {
+            (status == FileUtils::ReadStatus::Missing ? missing : unreadable) = true;
+            continue;
+        }
+        ++decodes_;
+        if (auto image = decodeImage(data)) {
+            texture = Texture2D::createWithImage(std::move(*image), file);
+            textures_[path] = texture;
+            break;
+        }
+        unreadable = true;
     }
-    ++decodes_;
-    auto image = decodeImage(data);
-    if (!image) {
-        logAssetUnreadable(file);
-        return Texture2D::createEmpty(file);
-    }
-    Texture2D* texture = Texture2D::createWithImage(std::move(*image), file);
-    textures_[path] = texture;
-    return texture;
+    if (unreadable) logAssetUnreadable(file);
+    else if (!texture && missing) logAssetMissing(file);
+    return texture ? texture : Texture2D::createEmpty(file);
 }
 
+// The cached texture of the first layer's picture that has one.
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    auto it = path.empty() ? textures_.end() : textures_.find(path);
-    return it == textures_.end() ? nullptr : it->second.get();
+    for (const auto& path : FileUtils::getInstance()->fullPathsForFilename(file))
+        if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
+    return nullptr;
 }
 
 void TextureCache::removeTextureForKey(const std::string& file) {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (!path.empty()) textures_.erase(path);
+    for (const auto& path : FileUtils::getInstance()->fullPathsForFilename(file)) textures_.erase(path);
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }

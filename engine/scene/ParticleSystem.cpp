@@ -50,12 +50,12 @@ ParticleSystem::ParticleSystem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* system = autoreleased(new ParticleSystem());
     system->file_ = plistFile;
-    // FileUtils logs a missing or unreadable file itself; a malformed one is logged here.
+    // The first layer's file that parses; FileUtils logs a missing, unreadable or malformed one.
     std::optional<ParticleDefinition> definition;
-    if (auto bytes = FileUtils::getInstance()->getDataFromFile(plistFile)) {
-        definition = parseParticlePlist(*bytes);
-        if (!definition) logAssetUnreadable(plistFile);
-    }
+    FileUtils::getInstance()->loadFirstAccepted(plistFile, FileUtils::Accept([&](std::vector<uint8_t>& bytes, const std::string&) {
+        definition = parseParticlePlist(bytes);
+        return definition.has_value();
+    }));
     if (!definition) {
         system->active_ = false;  // the empty system: finished from the start
         return system;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/JsonWriter.h"
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
 #include "render/BlendFunc.h"
 #include "render/TextureCache.h"
 #include "skeleton/Atlas.h"
@@ -43,8 +45,32 @@ SkeletonRenderer* SkeletonRenderer::create(const std::string& skeletonFile, cons
                                            float scale) {
     auto* renderer = new SkeletonRenderer();
     renderer->file_ = skeletonFile;
-    renderer->atlas_ = skeleton::loadAtlas(atlasFile, &loadPage);
-    renderer->data_ = skeleton::loadSkeletonData(skeletonFile, renderer->atlas_, scale);
+    FileUtils* files = FileUtils::getInstance();
+    const size_t slash = atlasFile.rfind('/');
+    const std::string pageDirectory = slash == std::string::npos ? "" : atlasFile.substr(0, slash + 1);
+    bool skeletonTried = false;
+    // The first layer's atlas that parses and holds every region the skeleton names: an atlas cut
+    // short may still parse, and then it is the atlas that is reported (and passed over), not the
+    // skeleton file that names what it lacks.
+    files->loadFirstAccepted(atlasFile, FileUtils::AcceptText([&](std::string& text, const std::string&) {
+        auto atlas = skeleton::parseAtlas(text, pageDirectory, &loadPage);
+        if (!atlas) return false;
+        skeletonTried = true;
+        bool regionMissing = false;
+        std::shared_ptr<const skeleton::SkeletonData> data;
+        files->loadFirstAccepted(skeletonFile, FileUtils::AcceptText([&](std::string& json, const std::string&) {
+            std::string error;
+            data = skeleton::parseSkeletonData(json, atlas, scale, &error);
+            regionMissing = !data && error.rfind("no atlas region", 0) == 0;
+            return data != nullptr || regionMissing;  // a region missing is not this file's fault
+        }));
+        if (regionMissing) return false;
+        renderer->atlas_ = std::move(atlas);
+        renderer->data_ = std::move(data);
+        return true;
+    }));
+    // Without an atlas the skeleton file is not read; it is reported only when it is missing too.
+    if (!skeletonTried && !files->isFileExist(skeletonFile)) logAssetMissing(skeletonFile);
     return autoreleased(renderer);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/FileUtils.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -86,7 +87,7 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
                                              Uint32(effect.pcm.size() * sizeof(int16_t)));
         }
     }
-    if (!effect.chunk) logAssetUnreadable(path);
+    if (!effect.chunk) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path));
     return effects_.emplace(path, std::move(effect)).first->second.chunk;
 }
 
@@ -196,7 +197,7 @@ void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
             player_.stream = std::move(stream);
         }
         if (!music_ && !player_.stream) {
-            if (unreadableMusic_.insert(fullPath).second) logAssetUnreadable(fullPath);
+            if (unreadableMusic_.insert(fullPath).second) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(fullPath));
             return;
         }
         musicPath_ = fullPath;

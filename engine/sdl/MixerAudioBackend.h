@@ -44,6 +44,8 @@ public:
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
+    // Decodes the file (kept for its plays; logged once when it cannot be decoded).
+    bool canPlayEffect(const std::string& fullPath) override { return chunk(fullPath) != nullptr; }
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                         float gain) override;
     void stopEffect(unsigned handle) override;

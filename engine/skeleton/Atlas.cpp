@@ -282,11 +282,15 @@ std::shared_ptr<Atlas> loadAtlasFromMemory(std::string_view text, const std::str
 }
 
 std::shared_ptr<Atlas> loadAtlas(const std::string& file, const AtlasTextureLoader& textures) {
-    const auto text = FileUtils::getInstance()->getStringFromFile(file);
-    if (!text) return nullptr;  // FileUtils has logged it
     const size_t slash = file.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : file.substr(0, slash + 1);
-    return loadAtlasFromMemory(*text, file, directory, textures);
+    // The first layer's atlas that parses; FileUtils logs a missing or broken one.
+    std::shared_ptr<Atlas> atlas;
+    FileUtils::getInstance()->loadFirstAccepted(file, FileUtils::AcceptText([&](std::string& text, const std::string&) {
+        atlas = parseAtlas(text, directory, textures);
+        return atlas != nullptr;
+    }));
+    return atlas;
 }
 
 }  // namespace engine::skeleton

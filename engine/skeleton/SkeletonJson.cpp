@@ -966,9 +966,13 @@ std::shared_ptr<const SkeletonData> loadSkeletonDataFromMemory(std::string_view 
 
 std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& file, std::shared_ptr<const Atlas> atlas,
                                                      float scale) {
-    const auto text = FileUtils::getInstance()->getStringFromFile(file);
-    if (!text) return nullptr;  // FileUtils has logged it
-    return loadSkeletonDataFromMemory(*text, file, std::move(atlas), scale);
+    // The first layer's skeleton that parses; FileUtils logs a missing or broken one.
+    std::shared_ptr<const SkeletonData> data;
+    FileUtils::getInstance()->loadFirstAccepted(file, FileUtils::AcceptText([&](std::string& text, const std::string&) {
+        data = parseSkeletonData(text, atlas, scale);
+        return data != nullptr;
+    }));
+    return data;
 }
 
 }  // namespace engine::skeleton

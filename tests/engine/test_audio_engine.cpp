@@ -130,3 +130,12 @@ TEST_F(AudioEngineTest, ResetStartsIdsAgainWithTheRecordingBackend) {
 }
 
 }  // namespace
+
+TEST(RecordingAudioBackend, KeepsOnlyTheLatestCalls) {
+    engine::RecordingAudioBackend backend;
+    for (int i = 0; i < 10000; ++i) backend.stopEffect(unsigned(i));
+    const auto calls = backend.calls();
+    ASSERT_EQ(calls.size(), engine::RecordingAudioBackend::kKeptCalls);
+    EXPECT_EQ(calls.back(), "stopEffect 9999");
+    EXPECT_EQ(calls.front(), "stopEffect " + std::to_string(10000 - engine::RecordingAudioBackend::kKeptCalls));
+}

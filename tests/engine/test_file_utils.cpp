@@ -161,6 +161,62 @@ TEST_F(FileUtilsTest, ReadFileTellsMissingFromUnreadable) {
     EXPECT_EQ(out, "");
 }
 
+TEST_F(FileUtilsTest, ArtPathsLieBetweenTheSearchPathsAndTheAssetRoot) {
+    TempDir upper, lower;
+    upper.write("a.png", "upper");
+    lower.write("a.png", "lower");
+    lower.write("b.png", "lower");
+    assets.write("b.png", "packaged");
+    assets.write("c.png", "packaged");
+    writable.write("c.png", "mine");
+    files->setArtPaths({upper.path, lower.path, upper.path});
+    EXPECT_EQ(files->getStringFromFile("a.png"), "upper");
+    EXPECT_EQ(files->getStringFromFile("b.png"), "lower");
+    EXPECT_EQ(files->getStringFromFile("c.png"), "mine");
+    EXPECT_EQ(files->fullPathsForFilename("a.png"), (std::vector<std::string>{upper.path + "a.png", lower.path + "a.png"}));
+    EXPECT_EQ(files->nameOfPath(lower.path + "sub/x.mp3"), "sub/x.mp3");
+    EXPECT_EQ(files->nameOfPath("/elsewhere/x.mp3"), "/elsewhere/x.mp3");
+}
+
+// A file an upper layer holds but that cannot be used is taken from the next layer down, with one
+// log line; only when no layer's file will do is there nothing.
+TEST_F(FileUtilsTest, AFileRefusedInAnUpperLayerIsTakenFromTheNextOne) {
+    TempDir art;
+    files->setArtPaths({art.path});
+    writable.write("p.plist", "broken");
+    art.write("p.plist", "broken too");
+    assets.write("p.plist", "good");
+    auto parses = FileUtils::AcceptText([](std::string& text, const std::string&) { return text == "good"; });
+    TraceCapture trace;
+    EXPECT_TRUE(files->loadFirstAccepted("p.plist", parses));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"p.plist\""}));
+    fs::remove(assets.path + "p.plist");
+    files->purgeCachedEntries();
+    trace.lines.clear();
+    EXPECT_FALSE(files->loadFirstAccepted("p.plist", parses));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"p.plist\""}));
+    trace.lines.clear();
+    EXPECT_FALSE(files->loadFirstAccepted("none.plist", parses));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset missing: \"none.plist\""}));
+}
+
+TEST_F(FileUtilsTest, ReadingAFifoDoesNotWait) {
+    ASSERT_EQ(mkfifo((writable.path + "pipe").c_str(), 0644), 0);
+    std::string out;
+    EXPECT_EQ(FileUtils::readFile(writable.path + "pipe", out), FileUtils::ReadStatus::Unreadable);
+}
+
+TEST_F(FileUtilsTest, LeftoverTemporariesAreRemovedAndNothingElse) {
+    writable.write("UserDefault.store", "kept");
+    writable.write("UserDefault.store.tmp-Ab12Cd", "half");
+    writable.write("drawing.png.tmp-XXXXXX", "half");
+    writable.write("notes.tmp-abc", "kept: not a name the engine makes");
+    fs::create_directory(writable.path + "dir.tmp-123456");
+    EXPECT_EQ(FileUtils::removeLeftoverTemporaries(writable.path), 2);
+    EXPECT_EQ(writable.entries(), (std::vector<std::string>{"UserDefault.store", "dir.tmp-123456", "notes.tmp-abc"}));
+    EXPECT_EQ(FileUtils::removeLeftoverTemporaries(writable.path + "none"), 0);
+}
+
 TEST_F(FileUtilsTest, ResetForgetsEveryDirectory) {
     files->setWritablePath(writable.path);
     assets.write("a.png", "x");

@@ -74,3 +74,10 @@ TEST_F(HostBridgeTest, WithoutAHostEveryRequestIsSkippedButTraced) {
 }
 
 }  // namespace
+
+TEST(RecordingHostCalls, KeepsOnlyTheLatestCalls) {
+    engine::RecordingHost host;
+    for (int i = 0; i < 10000; ++i) host.showMessageBox("t", std::to_string(i));
+    ASSERT_EQ(host.calls().size(), engine::RecordingHost::kKeptCalls);
+    EXPECT_EQ(host.calls().back(), "messageBox \"t\" \"9999\"");
+}

@@ -148,6 +148,38 @@ TEST_F(MixerBackendTest, AFileThatIsNoSoundPlaysNothingAndLogsOnce) {
     EXPECT_NE(mixer->playEffect(tone, false, 1, 0, 1), 0u);
 }
 
+TEST_F(MixerBackendTest, ASoundOfTheAssetFoldersIsLoggedByItsName) {
+    TraceCapture trace;
+    const std::string broken = files.write("sfx/broken.mp3", "this is not audio");
+    engine::FileUtils::getInstance()->setDefaultResourceRootPath(files.path);
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0u);
+    mixer->playMusic(broken, true);
+    engine::FileUtils::getInstance()->reset();
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"sfx/broken.mp3\"",
+                                                     "log asset unreadable: \"sfx/broken.mp3\""}));
+}
+
+// A sound an upper layer holds broken plays from the next layer down, logged once.
+TEST_F(MixerBackendTest, ABrokenEffectOfAnUpperLayerPlaysFromTheNextOne) {
+    TempDir upper;
+    upper.write("pop.wav", "this is not audio");
+    files.write("pop.wav", wav(2205));
+    engine::FileUtils* layers = engine::FileUtils::getInstance();
+    layers->setArtPaths({upper.path});
+    layers->setDefaultResourceRootPath(files.path);
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    MixerAudioBackend* backend = mixer.get();
+    audio->setBackend(std::move(mixer));
+    TraceCapture trace;
+    audio->playEffect("pop.wav");
+    audio->playEffect("pop.wav");
+    layers->reset();
+    EXPECT_EQ(trace.lines[1], "log asset unreadable: \"pop.wav\"");
+    EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), "log asset unreadable: \"pop.wav\""), 1);
+    size_t bytes = 0;
+    EXPECT_NE(backend->effectData(2, bytes), nullptr);  // the second play's handle
+}
+
 TEST_F(MixerBackendTest, MusicStopKeepsTheTrackUnlessToldToReleaseIt) {
     mixer->playMusic(tone, true);
     EXPECT_TRUE(mixer->isMusicPlaying());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/FileUtils.h"
@@ -154,6 +155,27 @@ TEST_F(UserDefaultTest, CorruptStoreIsKeptAsideLoggedOnceAndReplacedByTheNextFlu
         EXPECT_FALSE(reopened()->getBoolForKey("IsDraw", true));
         EXPECT_TRUE(trace.lines.empty());
         fs::remove(dir.path + "UserDefault.store");
+    }
+}
+
+// A FIFO or a directory where the store should be: opening it never waits, and it is kept aside
+// like any other store that cannot be read.
+TEST_F(UserDefaultTest, AStoreThatIsNoFileIsKeptAsideWithoutBlocking) {
+    for (const char* what : {"fifo", "directory"}) {
+        SCOPED_TRACE(what);
+        const std::string path = dir.path + "UserDefault.store";
+        if (std::string(what) == "fifo") ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        else fs::create_directory(path);
+        UserDefault::resetForTests();
+        TraceCapture trace;
+        EXPECT_EQ(store->getIntegerForKey("n", 7), 7);
+        EXPECT_EQ(store->getIntegerForKey("n", 7), 7);
+        EXPECT_EQ(trace.lines, (Lines{kKeptAside}));
+        store->setIntegerForKey("n", 3);
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(reopened()->getIntegerForKey("n"), 3);
+        fs::remove_all(dir.path + "UserDefault.store.corrupt");
+        fs::remove(path);
     }
 }
 
