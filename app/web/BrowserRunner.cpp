@@ -31,7 +31,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // tab was busy), the missed time is dropped rather than played in a burst.
 constexpr double kMaxFramesPerTick = 4;
 // Unpaced, frames run for about this long per animation frame, so the page stays responsive.
-constexpr double kUnpacedBudgetMs = 40;
+constexpr double kUnpacedBudgetMs = 25;
 
 bool endsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -56,6 +56,7 @@ bool BrowserRunner::start(std::string& error) {
         if (!canvas_) return false;
         if (settings_.fixedScreen) canvas_->setFixedSize(options_.screenWidth, options_.screenHeight);
         else canvas_->fitToPage();
+        canvas_->setPresenting(!(settings_.unpaced && !commands_.empty()));
         renderer = createRenderer(canvas_->context());
         if (!renderer->hasPixels()) {
             why = "the page's WebGL context cannot draw (the log says why)";
@@ -113,6 +114,14 @@ void BrowserRunner::tick() {
 }
 
 void BrowserRunner::frame() {
+    const double started = emscripten_get_now();
+    runFrame();
+    // For the page and its tests: the frames run and the time they took (ms).
+    EM_ASM({ Module.frameCount = (Module.frameCount || 0) + 1; Module.frameMsTotal = (Module.frameMsTotal || 0) + $0; },
+           emscripten_get_now() - started);
+}
+
+void BrowserRunner::runFrame() {
     flushMove();
     if (!scriptDone_) {
         if (player_->step()) return;
@@ -124,6 +133,11 @@ void BrowserRunner::frame() {
 
 void BrowserRunner::scriptEnded() {
     scriptDone_ = true;
+    // The game plays on at 60 frames a second, however fast the script was replayed.
+    settings_.unpaced = false;
+    canvas_->setPresenting(true);
+    lastTick_ = emscripten_get_now();
+    owedFrames_ = 0;
     nursery_trace_end();
     if (player_->quitRequested() || session_->hasEnded()) {
         stopped_ = true;

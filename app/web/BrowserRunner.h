@@ -26,7 +26,7 @@ class WebCanvas;
 struct BrowserSettings {
     // The canvas keeps the --screen size in pixels; otherwise it fits the page.
     bool fixedScreen = false;
-    // Frames as fast as the page can draw them, not 60 a second (tests).
+    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests).
     bool unpaced = false;
 };
 
@@ -43,6 +43,7 @@ public:
 private:
     void tick();
     void frame();
+    void runFrame();
     void scriptEnded();
     void registerInput();
     void followCanvasSize();

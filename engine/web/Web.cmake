@@ -19,6 +19,8 @@ list(TRANSFORM WEB_DRIVER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/app/)
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.cpp)
 add_executable(nursery ${WEB_DRIVER_SOURCES} ${WEB_APP_SOURCES})
 target_include_directories(nursery PRIVATE ${CMAKE_SOURCE_DIR}/app)
+# EM_ASM's JavaScript names its arguments $0, $1, …
+target_compile_options(nursery PRIVATE -Wno-dollar-in-identifier-extension)
 target_link_libraries(nursery PRIVATE game engine_web)
 target_link_options(nursery PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web

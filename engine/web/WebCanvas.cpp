@@ -20,7 +20,7 @@ public:
     // The browser shows the frame when the animation-frame callback returns.
     void swapBuffers() override {}
     Size framebufferSize() const override { return canvas_.pixelSize(); }
-    bool presentsFrames() const override { return true; }
+    bool presentsFrames() const override { return canvas_.presenting(); }
 
 private:
     const WebCanvas& canvas_;

@@ -37,12 +37,19 @@ public:
 
     const std::string& selector() const { return selector_; }
 
+    // Whether frames are drawn on the canvas (the default). Off, the renderer draws the screen
+    // only when a screenshot asks for it, as it does headless: for replays faster than the
+    // browser could show them, which would queue up more drawing than the GPU can keep up with.
+    void setPresenting(bool on) { presenting_ = on; }
+    bool presenting() const { return presenting_; }
+
 private:
     WebCanvas(std::string selector, int handle) : selector_(std::move(selector)), handle_(handle) {}
 
     std::string selector_;
     int handle_;
     bool fixed_ = false;
+    bool presenting_ = true;
 };
 
 }  // namespace engine

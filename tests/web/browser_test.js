@@ -19,6 +19,7 @@ const zlib = require('zlib');
 
 const SEED = 7, WIDTH = 1024, HEIGHT = 768;
 const TIMEOUT_MS = 600000;
+const STARTED = Date.now();
 
 function parseArgs() {
   const a = {chromium: '/usr/bin/chromium'};
@@ -58,7 +59,7 @@ class Browser {
       '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
       `--user-data-dir=${this.profile}`, `--window-size=${WIDTH},${HEIGHT}`, 'about:blank',
-    ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
     this.stderr = '';
     this.proc.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     this.out = this.proc.stdio[3];
@@ -94,9 +95,10 @@ class Browser {
   on(listener) { this.listeners.push(listener); }
   async close() {
     try { await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]); } catch (e) {}
-    this.proc.kill('SIGKILL');
+    // The browser's helper processes share its process group; all of them go.
+    try { process.kill(-this.proc.pid, 'SIGKILL'); } catch (e) {}
     await this.exited;
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    try { fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch (e) {}
   }
 }
 
@@ -132,6 +134,7 @@ async function openPage(browser) {
 
 async function until(what, predicate, timeoutMs = TIMEOUT_MS) {
   const start = Date.now();
+  if (process.env.NURSERY_TEST_VERBOSE) console.log(`  waiting for ${what} [${((Date.now() - STARTED) / 1000).toFixed(1)} s]`);
   for (;;) {
     const v = await predicate();
     if (v) return v;
@@ -210,7 +213,8 @@ function nativeRun(args, scriptFile) {
 async function main() {
   const args = parseArgs();
   const failures = [];
-  const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) failures.push(what); };
+  const T0 = Date.now();
+  const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what} [${((Date.now() - T0) / 1000).toFixed(1)} s]`); if (!ok) failures.push(what); };
 
   const native = nativeRun(args, args.script);
   const scriptName = path.basename(args.script);
@@ -248,6 +252,13 @@ async function main() {
           `the title's screenshot matches the native one (mean difference ${cmp.meanDiff?.toFixed(3)}, ` +
           `pixels far apart ${((cmp.farShare || 0) * 100).toFixed(2)} %)`);
 
+    // the frame time of the title, paced at 60 a second, over two seconds
+    const timing = await page.eval(`new Promise((resolve) => {
+      const c0 = Module.frameCount, m0 = Module.frameMsTotal, t0 = performance.now();
+      setTimeout(() => { const n = Module.frameCount - c0;
+        resolve({fps: n / ((performance.now() - t0) / 1000), ms: n ? (Module.frameMsTotal - m0) / n : 0}); }, 2000); })`);
+    console.log(`figures: on the title, ${timing.fps.toFixed(1)} frames a second, ${timing.ms.toFixed(2)} ms of work a frame`);
+
     // 2. a mouse click reaches the game as a touch
     const before = page.console.length;
     const click = async (type) => page.send('Input.dispatchMouseEvent', {type, x: 700, y: HEIGHT - 300, button: 'left', clickCount: 1});
@@ -257,11 +268,6 @@ async function main() {
     const echoed = page.console.slice(before);
     check(echoed.some((l) => / touch began 700 300$/.test(l)) && echoed.some((l) => / touch ended 700 300$/.test(l)),
           'a mouse click on the canvas reaches the game as a touch');
-
-    // frame time: unpaced frames of the title (the busiest menu scene) over two seconds
-    const frames = await page.eval(`new Promise((resolve) => { const n0 = Module.traceLines.length;
-      const t0 = performance.now(); setTimeout(() => resolve(0), 0); })`);
-    void frames;
 
     // 4. the store survives a reload: the banner the script reported is stored; the page
     // reloaded without a script writes only the launch keys, so the banner's key must come back.
