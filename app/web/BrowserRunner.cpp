@@ -117,8 +117,11 @@ void BrowserRunner::frame() {
     const double started = emscripten_get_now();
     runFrame();
     // For the page and its tests: the frames run and the time they took (ms).
-    EM_ASM({ Module.frameCount = (Module.frameCount || 0) + 1; Module.frameMsTotal = (Module.frameMsTotal || 0) + $0; },
-           emscripten_get_now() - started);
+    EM_ASM({
+        if (!Module.frameCount) Module.firstFrameAt = performance.now();  // ms since the page's navigation began
+        Module.frameCount = (Module.frameCount || 0) + 1;
+        Module.frameMsTotal = (Module.frameMsTotal || 0) + $0;
+    }, emscripten_get_now() - started);
 }
 
 void BrowserRunner::runFrame() {

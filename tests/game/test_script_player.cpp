@@ -2,6 +2,7 @@
 // byte for byte, as the same script run by the session in one go.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -41,15 +42,23 @@ TEST(ScriptPlayer, SteppedReplayTracesAsTheSessionDoes) {
     std::stringstream text;
     text << menus.rdbuf();
     ASSERT_FALSE(text.str().empty());
+    // The screenshot goes to a temporary folder, not into the working directory.
+    std::string menusScript = text.str();
+    const std::string shot = "screenshot title.png";
+    const auto at = menusScript.find(shot);
+    ASSERT_NE(at, std::string::npos);
+    const std::string shotPath = (std::filesystem::temp_directory_path() / "nursery-script-player-title.png").string();
+    menusScript.replace(at, shot.size(), "screenshot " + shotPath);
     const std::string extra =
         "frames 0\nwait 0\ndownnode Play.png\nupnode Play.png\ndownnode nothing.png\nupnode \"nothing 2\" 3\n"
         "drag 100 100 200 200 0\nmove 10 10\nup 10 10\nkey 7\nbanner 90\nwait 0.25\n";
-    for (const std::string& script : {text.str(), extra}) {
+    for (const std::string& script : {menusScript, extra}) {
         const auto whole = traceOf(script, false);
         const auto stepped = traceOf(script, true);
         EXPECT_EQ(stepped, whole);
         EXPECT_GT(whole.size(), 3u);
     }
+    std::filesystem::remove(shotPath);
 }
 
 TEST(ScriptPlayer, QuitEndsTheReplayAndLaterLinesDoNotRun) {

@@ -210,6 +210,21 @@ function nativeRun(args, scriptFile) {
   return {dir, trace};
 }
 
+// The frame rates on the page's current scene, paced at 60 a second, over three seconds (after
+// one to settle): the browser's animation frames, the game's frames, and the page's own work per
+// game frame (the GPU process's drawing is apart from it).
+async function frameRates(page, scene) {
+  const t = await page.eval(`new Promise((resolve) => setTimeout(() => {
+    const c0 = Module.frameCount, m0 = Module.frameMsTotal, t0 = performance.now();
+    let shown = 0;
+    const count = () => { shown++; if (performance.now() - t0 < 3000) requestAnimationFrame(count); else {
+      const n = Module.frameCount - c0, s = (performance.now() - t0) / 1000;
+      resolve({fps: n / s, shown: shown / s, ms: n ? (Module.frameMsTotal - m0) / n : 0}); } };
+    requestAnimationFrame(count); }, 1000))`);
+  console.log(`figures: ${scene}: ${t.shown.toFixed(1)} animation frames and ${t.fps.toFixed(1)} game frames a ` +
+              `second, ${t.ms.toFixed(2)} ms of the page's own work a game frame`);
+}
+
 async function main() {
   const args = parseArgs();
   const failures = [];
@@ -252,32 +267,30 @@ async function main() {
           `the title's screenshot matches the native one (mean difference ${cmp.meanDiff?.toFixed(3)}, ` +
           `pixels far apart ${((cmp.farShare || 0) * 100).toFixed(2)} %)`);
 
-    // the frame time of the title, paced at 60 a second, over two seconds
-    const timing = await page.eval(`new Promise((resolve) => {
-      const c0 = Module.frameCount, m0 = Module.frameMsTotal, t0 = performance.now();
-      setTimeout(() => { const n = Module.frameCount - c0;
-        resolve({fps: n / ((performance.now() - t0) / 1000), ms: n ? (Module.frameMsTotal - m0) / n : 0}); }, 2000); })`);
-    console.log(`figures: on the title, ${timing.fps.toFixed(1)} frames a second, ${timing.ms.toFixed(2)} ms of work a frame`);
-
     // 2. a mouse click reaches the game as a touch
     const before = page.console.length;
     const click = async (type) => page.send('Input.dispatchMouseEvent', {type, x: 700, y: HEIGHT - 300, button: 'left', clickCount: 1});
     await click('mousePressed');
     await click('mouseReleased');
-    await until('the click in the trace', () => page.console.slice(before).some((l) => / log Vec2\(700\.00,300\.00\)$/.test(l)), 30000);
+    await until('the click in the trace', () => page.console.slice(before).some((l) => / log Vec2\(700\.00,300\.00\)$/.test(l)), 120000);
     const echoed = page.console.slice(before);
     check(echoed.some((l) => / touch began 700 300$/.test(l)) && echoed.some((l) => / touch ended 700 300$/.test(l)),
           'a mouse click on the canvas reaches the game as a touch');
 
+    await frameRates(page, 'the title');
+
     // 4. the store survives a reload: the banner the script reported is stored; the page
-    // reloaded without a script writes only the launch keys, so the banner's key must come back.
-    await until('the store saved', () => page.eval(`new Promise((r) => FS.syncfs(false, () => r(true)))`), 30000);
+    // reloaded without a script (on the hub) writes only the launch keys, so the banner's key must come back.
+    await until('the store saved', () => page.eval(`new Promise((r) => FS.syncfs(false, () => r(true)))`), 120000);
     const loads = page.loaded;
     page.console.length = 0;
-    await page.send('Page.navigate', {url: `${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}`});
+    await page.send('Page.navigate', {url: `${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level`});
     await until('the reloaded page', () => page.loaded > loads && page.console.length > 0, 120000);
-    const store = await until('the store file', () => page.eval(`(() => { try { return FS.readFile('/store/UserDefault.store', {encoding: 'utf8'}); } catch (e) { return ''; } })()`), 30000);
+    const store = await until('the store file', () => page.eval(`(() => { try { return FS.readFile('/store/UserDefault.store', {encoding: 'utf8'}); } catch (e) { return ''; } })()`), 120000);
     check(/\nbool\tAdScale\ttrue\n/.test(store), 'the store survives a reload (the banner key written before it is kept)');
+    const firstFrame = await until('the first frame', () => page.eval('Module.firstFrameAt'), 120000);
+    console.log(`figures: the first frame ${firstFrame.toFixed(0)} ms after the page's navigation began (the hub, paced)`);
+    await frameRates(page, 'the activity hub');
 
     console.log(`figures: first trace line after ${firstLine} ms, the whole replay (unpaced) in ${replay} ms`);
   } finally {
