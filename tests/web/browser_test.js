@@ -7,6 +7,8 @@
 //      scene answers);
 //   3. the title's screenshot matches the native one within a small tolerance;
 //   4. the store survives a reload of the page.
+//   5. every scene class, opened directly, replays tests/web/scene.script (beside the menus'
+//      script) with the same trace as natively.
 // Usage: browser_test.js --web DIR --native NURSERY --pack DIR --script FILE [--chromium PATH]
 // Exits 0 when every check passes; prints the figures it measured.
 'use strict';
@@ -109,7 +111,13 @@ async function openPage(browser) {
   const page = {sessionId, console: [], errors: [], loaded: 0};
   browser.on((m) => {
     if (m.sessionId !== sessionId) return;
-    if (m.method === 'Runtime.consoleAPICalled') {
+    if (m.method === 'Runtime.executionContextCreated' && m.params.context.auxData && m.params.context.auxData.isDefault) {
+      // A new document: what the one before it still logs is not its trace.
+      page.context = m.params.context.id;
+      page.console = [];
+      page.errors = [];
+    } else if (m.method === 'Runtime.consoleAPICalled') {
+      if (m.params.executionContextId !== page.context) return;
       const text = m.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' ');
       if (m.params.type === 'log') page.console.push(text);
       else page.errors.push(`${m.params.type}: ${text}`);
@@ -121,6 +129,12 @@ async function openPage(browser) {
   });
   const send = (method, params) => browser.send(method, params, sessionId);
   page.send = send;
+  // Opens `url` in the page and waits for its new document.
+  page.go = async (url) => {
+    const old = page.context;
+    await send('Page.navigate', {url});
+    await until(`the document of ${url}`, () => page.context !== old, 120000);
+  };
   page.eval = async (expression) => {
     const r = await send('Runtime.evaluate', {expression, awaitPromise: true, returnByValue: true});
     if (r.exceptionDetails) throw new Error('page: ' + JSON.stringify(r.exceptionDetails).slice(0, 500));
@@ -200,13 +214,13 @@ function compareImages(a, b) {
   return {sameSize: true, meanDiff: sum / (3 * n), farShare: far / n};
 }
 
-function nativeRun(args, scriptFile) {
+function nativeRun(args, scriptFile, extra = []) {
   // The same asset root name the page uses ("assets", relative), so the start lines agree.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nursery-native-'));
   fs.symlinkSync(path.resolve(args.pack), path.join(dir, 'assets'));
   const trace = childProcess.execFileSync(path.resolve(args.native), [
     '--headless', '--script', path.resolve(scriptFile), '--trace', '-', '--seed', String(SEED),
-    '--screen', `${WIDTH}x${HEIGHT}`, '--assets', 'assets'], {cwd: dir, maxBuffer: 1 << 28}).toString('utf8');
+    '--screen', `${WIDTH}x${HEIGHT}`, '--assets', 'assets', ...extra], {cwd: dir, maxBuffer: 1 << 28}).toString('utf8');
   return {dir, trace};
 }
 
@@ -240,7 +254,7 @@ async function main() {
     // 1. the replay
     const page = await openPage(browser);
     const t0 = Date.now();
-    await page.send('Page.navigate', {url: `${base}index.html?script=${scriptName}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`});
+    await page.go(`${base}index.html?script=${scriptName}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`);
     await until('the first trace line', () => page.console.length > 0 || page.errors.some((e) => /nursery:/.test(e)), 120000);
     const firstLine = Date.now() - t0;
     await until('"trace end"', () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
@@ -282,15 +296,35 @@ async function main() {
     // 4. the store survives a reload: the banner the script reported is stored; the page
     // reloaded without a script (on the hub) writes only the launch keys, so the banner's key must come back.
     await until('the store saved', () => page.eval(`new Promise((r) => FS.syncfs(false, () => r(true)))`), 120000);
-    const loads = page.loaded;
-    page.console.length = 0;
-    await page.send('Page.navigate', {url: `${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level`});
-    await until('the reloaded page', () => page.loaded > loads && page.console.length > 0, 120000);
+    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level`);
+    await until('the reloaded page', () => page.console.length > 0, 120000);
     const store = await until('the store file', () => page.eval(`(() => { try { return FS.readFile('/store/UserDefault.store', {encoding: 'utf8'}); } catch (e) { return ''; } })()`), 120000);
     check(/\nbool\tAdScale\ttrue\n/.test(store), 'the store survives a reload (the banner key written before it is kept)');
     const firstFrame = await until('the first frame', () => page.eval('Module.firstFrameAt'), 120000);
     console.log(`figures: the first frame ${firstFrame.toFixed(0)} ms after the page's navigation began (the hub, paced)`);
     await frameRates(page, 'the activity hub');
+
+    // 5. every scene, opened directly
+    let usage = '';
+    try { childProcess.execFileSync(path.resolve(args.native), ['--headless', '--scene', '?'], {stdio: 'pipe'}); } catch (e) { usage = String(e.stderr); }
+    const scenes = (/the scenes are:(.*)/.exec(usage) || ['', ''])[1].trim().split(/\s+/).filter(Boolean);
+    const sceneScript = path.join(path.dirname(path.resolve(args.script)), 'scene.script');
+    const differing = [];
+    for (const scene of scenes) {
+      const want = nativeRun(args, sceneScript, ['--scene', scene]);
+      fs.rmSync(want.dir, {recursive: true, force: true});
+      await page.go(`${base}index.html?scene=${scene}&script=scene.script&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`);
+      await until(`"trace end" of ${scene}`, () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
+      const got = page.console.slice(0, Math.max(0, page.console.indexOf('trace end'))).map((l) => l + '\n').join('');
+      if (got !== want.trace) {
+        const a = got.split('\n'), b = want.trace.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
+        differing.push(scene);
+        console.log(`  ${scene}: first difference at line ${i + 1}:\n    page:   ${a[i]}\n    native: ${b[i]}`);
+        for (const e of page.errors.slice(0, 5)) console.log('    console: ' + e);
+      }
+    }
+    check(scenes.length > 20 && differing.length === 0,
+          `every scene (${scenes.length}) opened directly traces as natively${differing.length ? ': not ' + differing.join(', ') : ''}`);
 
     console.log(`figures: first trace line after ${firstLine} ms, the whole replay (unpaced) in ${replay} ms`);
   } finally {
