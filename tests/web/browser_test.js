@@ -291,6 +291,23 @@ async function main() {
     check(echoed.some((l) => / touch began 700 300$/.test(l)) && echoed.some((l) => / touch ended 700 300$/.test(l)),
           'a mouse click on the canvas reaches the game as a touch');
 
+    // Two fingers: the first plays, the second is ignored; then Escape is the back key.
+    const beforeTouch = page.console.length;
+    const finger = (id, x, y) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1});
+    await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger(1, 600, HEIGHT - 200)]});
+    await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger(1, 600, HEIGHT - 200), finger(2, 100, HEIGHT - 100)]});
+    await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [finger(1, 600, HEIGHT - 200)]});
+    await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await until('the touch in the trace', () => page.console.slice(beforeTouch).some((l) => / log Vec2\(600\.00,200\.00\)$/.test(l)), 120000);
+    const touched = page.console.slice(beforeTouch).filter((l) => / touch /.test(l)).map((l) => l.replace(/^\S+ /, ''));
+    check(JSON.stringify(touched) === JSON.stringify(['touch began 600 200', 'touch ended 600 200']),
+          `the first finger on the canvas is the touch, a second one is ignored (${touched.join(', ')})`);
+    const beforeKey = page.console.length;
+    await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await until('the back key in the trace', () => page.console.slice(beforeKey).some((l) => / key 6$/.test(l)), 120000);
+    check(true, 'Escape reaches the game as the back key');
+
     await frameRates(page, 'the title');
 
     // 4. the store survives a reload: the banner the script reported is stored; the page
