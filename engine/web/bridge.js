@@ -52,6 +52,7 @@ mergeInto(LibraryManager.library, {
     A.effects = A.ctx.createGain(); A.effects.connect(A.ctx.destination);
     A.music = A.ctx.createGain(); A.music.connect(A.ctx.destination);
     A.ctx.onstatechange = function() { if (A.ctx.state === 'running') A.startMusic(); };
+    Module.nurseryAudio = A;  // for the page's tests: the context's state and the decoded sounds
   },
   nursery_audio_close__deps: ['$NurseryAudio'],
   nursery_audio_close: function() {

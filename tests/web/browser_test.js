@@ -58,7 +58,8 @@ class Browser {
     this.proc = childProcess.spawn(executable, [
       '--headless=new', '--remote-debugging-pipe', '--no-sandbox', '--no-first-run', '--no-default-browser-check',
       '--disable-gpu-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+      '--autoplay-policy=no-user-gesture-required', '--mute-audio', '--disable-dev-shm-usage',
+      '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
       `--user-data-dir=${this.profile}`, `--window-size=${WIDTH},${HEIGHT}`, 'about:blank',
     ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
@@ -270,6 +271,14 @@ async function main() {
       fs.writeFileSync(path.join(os.tmpdir(), 'nursery-browser-trace.txt'), browserTrace);
       console.log(`  page's trace kept in ${path.join(os.tmpdir(), 'nursery-browser-trace.txt')}`);
     }
+    // The sound: Web Audio runs, the sounds the replay played were decoded, the music is on.
+    const sound = await page.eval(`(() => { const A = Module.nurseryAudio, names = Object.keys(A.buffers);
+      return {state: A.ctx && A.ctx.state, decoded: names.filter((n) => A.buffers[n].buffer).length,
+              failed: names.filter((n) => A.buffers[n].failed), music: A.track && A.track.path}; })()`);
+    check(sound.state === 'running' && sound.decoded > 3 && sound.failed.length === 0 && !!sound.music,
+          `Web Audio plays: ${sound.decoded} sounds decoded, ${sound.failed.length} failed, the music ${sound.music}`);
+    // Nothing else on the console: no exception, no sound the browser could not decode.
+    check(page.errors.length === 0, `the replay logs no warning or error on the console (${page.errors.length})`);
     for (const e of page.errors.slice(0, 10)) console.log('  console: ' + e);
 
     // 3. the title's screenshot
