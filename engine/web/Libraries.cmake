@@ -24,7 +24,7 @@ web_library(PkgConfig::FREETYPE freetype INCLUDE /freetype2 NEEDS ZLIB::ZLIB)
 web_library(PkgConfig::JPEG jpeg)
 web_library(pugixml::pugixml pugixml)
 web_library(simdjson::simdjson simdjson)
-# GL ES 2 is WebGL 1; EGL is emscripten's (the headless context compiles but finds no display).
+# GL ES 2 is WebGL 1 (emscripten links it); the headless EGL context is not built for the page.
 add_library(PkgConfig::GLESV2 INTERFACE IMPORTED GLOBAL)
 add_library(PkgConfig::EGL INTERFACE IMPORTED GLOBAL)
-target_link_options(PkgConfig::EGL INTERFACE -lEGL)
+

@@ -317,6 +317,19 @@ async function main() {
     await until('the back key in the trace', () => page.console.slice(beforeKey).some((l) => / key 6$/.test(l)), 120000);
     check(true, 'Escape reaches the game as the back key');
 
+    // The page hidden and shown again: the game goes to the background and comes back. (The
+    // headless browser never hides a page, so the page is told it is hidden as a browser would.)
+    const beforeHide = page.console.length;
+    const visibility = (hidden) => page.eval(`(() => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}'});
+      document.dispatchEvent(new Event('visibilitychange')); return true; })()`);
+    await visibility(true);
+    await until('the loop stopped', () => page.console.slice(beforeHide).some((l) => / loop stop$/.test(l)), 120000);
+    await visibility(false);
+    await until('the loop started', () => page.console.slice(beforeHide).some((l) => / loop start$/.test(l)), 120000);
+    check(true, 'hiding the page sends the game to the background and showing it brings it back');
+
     await frameRates(page, 'the title');
 
     // 4. the store survives a reload: the banner the script reported is stored; the page
