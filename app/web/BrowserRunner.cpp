@@ -99,7 +99,7 @@ void BrowserRunner::tick() {
     followCanvasSize();
     const double now = emscripten_get_now();
     if (settings_.unpaced) {
-        while (!stopped_ && emscripten_get_now() - now < kUnpacedBudgetMs) frame();
+        while (!stopped_ && settings_.unpaced && emscripten_get_now() - now < kUnpacedBudgetMs) frame();
         lastTick_ = now;
         return;
     }
