@@ -108,7 +108,6 @@ public:
     std::optional<engine::Vec2> nodeCentre(const char* verb, const std::string& file, long k);
 
 private:
-
     Options options_;
     Platform platform_;
     std::unique_ptr<AppDelegate> app_;
