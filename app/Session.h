@@ -107,10 +107,10 @@ public:
     uint64_t framesPassed() const { return frames_; }
     const std::string& writableDir() const { return writable_; }
 
-private:
     // The centre of the node's box on screen, or nullopt (traced) when there is no such node.
     std::optional<engine::Vec2> nodeCentre(const char* verb, const std::string& file, long k);
 
+private:
     Options options_;
     Platform platform_;
     std::unique_ptr<AppDelegate> app_;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
+#include "base/NumberText.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/Trace.h"
@@ -57,16 +59,24 @@ bool unescape(std::string_view s, std::string& out) {
 // Shortest text that reads back to exactly the same number, whatever the locale.
 template <class T>
 std::string numberText(T v) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
+    if constexpr (std::is_floating_point_v<T>) {
+        return shortestText(v);
+    } else {
+        char buf[64];
+        const auto result = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, result.ptr);
+    }
 }
 
 template <class T>
 std::optional<Value> parseNumber(std::string_view s) {
     T v{};
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!parseNumberText(s, v)) return std::nullopt;
+    } else {
+        const auto result = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;
+    }
     return Value(v);
 }
 

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "base/NumberText.h"
 
 namespace engine {
 
@@ -36,8 +37,7 @@ bool parseNumber(std::string_view text, float& out) {
     }
     if (text.front() == '+') text.remove_prefix(1);
     double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) ||
+    if (!parseNumberText(text, v) || !std::isfinite(v) ||
         std::fabs(v) > double(std::numeric_limits<float>::max()))
         return false;
     out = float(v);

@@ -1,0 +1,51 @@
+#pragma once
+// A script replayed one frame at a time, for a platform whose frame loop calls the game back
+// (a browser's animation frames) rather than letting the session run the script to its end.
+// Each command starts when the one before it has finished and does, frame for frame, what
+// Session::execute does (the node commands find their node when they start), so a script
+// replayed this way writes the same trace as the same script and seed run headless.
+//
+//   ScriptPlayer player(session, commands);
+//   // every animation frame:
+//   if (!player.step()) { /* the script has run out (or quit): the game plays on */ }
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Script.h"
+
+class Session;
+
+class ScriptPlayer {
+public:
+    ScriptPlayer(Session& session, std::vector<ScriptCommand> script);
+
+    // Applies the script until one frame has passed. False, with no frame passed, once the
+    // script has run out, quit, or the session has ended.
+    bool step();
+    bool finished() const { return finished_; }
+    // Whether the script ended with `quit`.
+    bool quitRequested() const { return quit_; }
+
+    // Called with the file a `screenshot` or a `dump FILE` command has just written.
+    std::function<void(const ScriptCommand&)> onFileCommand;
+
+private:
+    // One touch or key (or nothing) queued, then `frames` frames.
+    struct Step {
+        std::function<void()> input;
+        long frames = 1;
+    };
+    // Queues the steps of a command that passes frames; runs any other command at once.
+    // False when the script quits.
+    bool begin(const ScriptCommand& command);
+    void touchSteps(int phase, float x, float y);
+
+    Session& session_;
+    std::vector<ScriptCommand> script_;
+    size_t next_ = 0;
+    std::deque<Step> steps_;
+    bool finished_ = false;
+    bool quit_ = false;
+};

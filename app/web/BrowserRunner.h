@@ -1,0 +1,79 @@
+#pragma once
+// The game in a browser page: the canvas with a WebGL 1 context, sound through Web Audio, the
+// page's host, and the frame loop on the browser's animation frames
+// (emscripten_set_main_loop). Each frame still advances the game by exactly 1/60 s: the wall
+// clock only decides how many frames pass per animation frame (at most a few, after a stall),
+// so a script replayed in the page traces exactly as it does headless.
+//
+// The page's input becomes the game's, echoed to the trace as the script's is: the left mouse
+// button and the first finger on the canvas are touch 0 (began, moved at most once a frame,
+// ended); Escape is a release of the back key; the page hidden or shown sends the game to the
+// background or brings it back. A script (read whole first) is replayed as its frames pass,
+// then "trace end" is written and the game plays on; `quit` stops the frame loop.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Script.h"
+#include "ScriptPlayer.h"
+#include "Session.h"
+
+namespace engine {
+class WebCanvas;
+}
+
+struct BrowserSettings {
+    // The canvas keeps the --screen size in pixels; otherwise it fits the page.
+    bool fixedScreen = false;
+    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests).
+    bool unpaced = false;
+};
+
+class BrowserRunner {
+public:
+    BrowserRunner(Options options, std::vector<ScriptCommand> script, BrowserSettings settings);
+    ~BrowserRunner();
+
+    // Opens the canvas, the sound and the host and launches the game; false with `error`.
+    bool start(std::string& error);
+    // Starts the frame loop; returns at once (the browser calls back).
+    void run();
+
+private:
+    void tick();
+    void frame();
+    void runFrame();
+    void scriptEnded();
+    void registerInput();
+    void followCanvasSize();
+    void touch(engine::InputEvent::Kind phase, engine::Vec2 pixels);
+    void flushMove();
+    void endPress();
+    void enterBackground();
+    void returnToForeground();
+
+    // emscripten's HTML5 callbacks
+    static int onMouse(int type, const void* event, void* self);
+    static int onTouch(int type, const void* event, void* self);
+    static int onKey(int type, const void* event, void* self);
+    static int onVisibility(int type, const void* event, void* self);
+    static int onResize(int type, const void* event, void* self);
+
+    Options options_;
+    BrowserSettings settings_;
+    std::vector<ScriptCommand> commands_;
+    std::unique_ptr<engine::WebCanvas> canvas_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<ScriptPlayer> player_;
+    bool scriptDone_ = false;
+    bool stopped_ = false;
+
+    double lastTick_ = 0;   // ms
+    double owedFrames_ = 0;
+    bool inBackground_ = false;
+    bool mousePressed_ = false;
+    long finger_ = -1;      // the touch identifier of the finger that plays, -1: none
+    bool movePending_ = false;
+    engine::Vec2 lastPoint_, pendingMove_;
+};

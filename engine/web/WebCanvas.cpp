@@ -1,0 +1,97 @@
+#include "web/WebCanvas.h"
+
+#include <emscripten/em_asm.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+class WebGLContext final : public GLContext {
+public:
+    explicit WebGLContext(const WebCanvas& canvas, EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle)
+        : canvas_(canvas), handle_(handle) {}
+    bool makeCurrent() override {
+        if (emscripten_webgl_get_current_context() == handle_) return true;
+        return emscripten_webgl_make_context_current(handle_) == EMSCRIPTEN_RESULT_SUCCESS;
+    }
+    // The browser shows the frame when the animation-frame callback returns.
+    void swapBuffers() override {}
+    Size framebufferSize() const override { return canvas_.pixelSize(); }
+    bool presentsFrames() const override { return canvas_.presenting(); }
+
+private:
+    const WebCanvas& canvas_;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebCanvas> WebCanvas::open(const std::string& selector, const GLContextAttrs& a, std::string& error) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = a.alphaBits > 0;
+    attrs.depth = a.depthBits > 0;
+    attrs.stencil = a.stencilBits > 0;
+    attrs.antialias = a.multisamplingCount > 0;
+    attrs.premultipliedAlpha = true;
+    attrs.preserveDrawingBuffer = false;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    attrs.enableExtensionsByDefault = true;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(selector.c_str(), &attrs);
+    if (handle <= 0) {
+        error = "the browser gives no WebGL context (error " + std::to_string(int(handle)) + ")";
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(handle);
+    return std::unique_ptr<WebCanvas>(new WebCanvas(selector, int(handle)));
+}
+
+WebCanvas::~WebCanvas() { emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(handle_)); }
+
+std::unique_ptr<GLContext> WebCanvas::context() {
+    return std::make_unique<WebGLContext>(*this, EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(handle_));
+}
+
+Size WebCanvas::pixelSize() const {
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(selector_.c_str(), &w, &h);
+    return Size(float(w), float(h));
+}
+
+bool WebCanvas::fitToPage() {
+    if (fixed_) return false;
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
+    const Size now = pixelSize();
+    if (int(now.width) == w && int(now.height) == h) return false;
+    emscripten_set_canvas_element_size(selector_.c_str(), w, h);
+    return true;
+}
+
+void WebCanvas::setFixedSize(int width, int height) {
+    fixed_ = true;
+    emscripten_set_canvas_element_size(selector_.c_str(), width, height);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    emscripten_set_element_css_size(selector_.c_str(), width / ratio, height / ratio);
+}
+
+Vec2 WebCanvas::clientToPixels(double clientX, double clientY) const {
+    // The canvas' box on the page, in CSS pixels.
+    const double left = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; },
+                                      selector_.c_str());
+    const double top = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; },
+                                     selector_.c_str());
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const Size pixels = pixelSize();
+    const double sx = cssW > 0 ? pixels.width / cssW : 1, sy = cssH > 0 ? pixels.height / cssH : 1;
+    return Vec2(float((clientX - left) * sx), float((clientY - top) * sy));
+}
+
+}  // namespace engine
