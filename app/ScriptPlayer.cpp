@@ -32,12 +32,8 @@ bool ScriptPlayer::begin(const ScriptCommand& c) {
         case K::Up: touchSteps(kEnded, n[0], n[1]); break;
         case K::Drag: {
             const Vec2 from(n[0], n[1]), to(n[2], n[3]);
-            const long count = std::max(1L, long(n[4] * 60.0 + 0.5));
             touchSteps(kBegan, from.x, from.y);
-            for (long i = 1; i <= count; ++i) {
-                const Vec2 p = from + (to - from) * (float(i) / float(count));
-                touchSteps(kMoved, p.x, p.y);
-            }
+            for (const Vec2& p : Session::dragMoves(from, to, n[4])) touchSteps(kMoved, p.x, p.y);
             touchSteps(kEnded, to.x, to.y);
             break;
         }

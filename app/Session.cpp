@@ -216,15 +216,24 @@ void Session::up(Vec2 p) {
     frames(1);
 }
 
-void Session::drag(Vec2 from, Vec2 to, double seconds) {
-    const double frameCount = std::clamp(seconds * 60.0 + 0.5, 1.0, double(kMaxScriptFrames));
-    const long steps = long(frameCount);
-    down(from);
+std::vector<Vec2> Session::dragMoves(Vec2 from, Vec2 to, double seconds) {
+    const long steps = long(std::clamp(seconds * 60.0 + 0.5, 1.0, double(kMaxScriptFrames)));
     // In double: the distance between two far-apart floats need not fit a float.
     auto along = [](float a, float b, double t) { return float(double(a) + (double(b) - double(a)) * t); };
-    for (long i = 1; i <= steps && !ended_; ++i) {
+    std::vector<Vec2> moves;
+    moves.reserve(size_t(steps));
+    for (long i = 1; i <= steps; ++i) {
         const double t = double(i) / double(steps);
-        move({along(from.x, to.x, t), along(from.y, to.y, t)});
+        moves.push_back({along(from.x, to.x, t), along(from.y, to.y, t)});
+    }
+    return moves;
+}
+
+void Session::drag(Vec2 from, Vec2 to, double seconds) {
+    down(from);
+    for (const Vec2& p : dragMoves(from, to, seconds)) {
+        if (ended_) break;
+        move(p);
     }
     up(to);
 }

@@ -78,6 +78,8 @@ public:
     void move(engine::Vec2 p);
     void up(engine::Vec2 p);
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds);
+    // Where a drag's moves go, one a frame, the last at `to`.
+    static std::vector<engine::Vec2> dragMoves(engine::Vec2 from, engine::Vec2 to, double seconds);
     // tap, down and up at the centre of the on-screen box of the k-th (from 1) drawn node
     // showing `file` (see ScreenNodes.h), found now. Without one, the trace says
     // `script VERB "FILE" K: no such node`, no touch is made and false is returned; the frames

@@ -51,7 +51,7 @@ TEST(ScriptPlayer, SteppedReplayTracesAsTheSessionDoes) {
     menusScript.replace(at, shot.size(), "screenshot " + shotPath);
     const std::string extra =
         "frames 0\nwait 0\ndownnode Play.png\nupnode Play.png\ndownnode nothing.png\nupnode \"nothing 2\" 3\n"
-        "drag 100 100 200 200 0\nmove 10 10\nup 10 10\nkey 7\nbanner 90\nwait 0.25\n";
+        "drag 100 100 200 200 0\ndrag 300 300 700 400 0.5\nmove 10 10\nup 10 10\nkey 7\nbanner 90\nwait 0.25\n";
     for (const std::string& script : {menusScript, extra}) {
         const auto whole = traceOf(script, false);
         const auto stepped = traceOf(script, true);
