@@ -1,0 +1,210 @@
+// Every registered scene class, measured on the asset pack (support/SceneBench.h has the scenes'
+// busiest moments; a scene registered later is measured the same way without more work):
+//   - Tour/resident_memory: resident memory once every scene has been on show in one session
+//     (first, so that nothing measured before it is counted).
+//   - Startup/first_frame: a session started (context, store, first scene) up to its first frame.
+//   - Busiest/SCENE: the engine's CPU time for one frame at the scene's busiest moment (update,
+//     visit, batching and the queue's execution, the screen drawn every frame without a GPU
+//     driver), with draw calls and texture changes in draw order per frame.
+//   - Stepping/SCENE: headless stepping from the busiest moment on, as the driver runs it:
+//     simulated seconds per second of real time.
+//   - Session/SCENE: the frame in the first minute and after one simulated hour, and their ratio.
+//   - Change/SCENE/warm|cold: a change to the scene up to the end of its first frame, with the
+//     pictures and skeletons it shows already cached, and with every cache emptied.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mHelper.h"
+#include "render/TextureCache.h"
+#include "support/SceneBench.h"
+
+using namespace engine;
+using namespace scenebench;
+
+namespace {
+
+constexpr long kWindowFrames = 300;  // frames measured from one busiest moment (five seconds)
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void busiestFrame(benchmark::State& state, const std::string& scene) {
+    std::unique_ptr<Session> session;
+    CountingRenderer* renderer = nullptr;
+    long left = 0;
+    unsigned long drawCalls = 0, textureChanges = 0;
+    for (auto _ : state) {
+        if (left == 0) {
+            session.reset();
+            std::string error;
+            session = openAtBusiest(scene, &renderer, error);
+            if (!session) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            left = kWindowFrames;
+        }
+        renderer->resetCounts();
+        const double t0 = threadCpuSeconds();
+        session->frames(1);
+        state.SetIterationTime(threadCpuSeconds() - t0);
+        drawCalls += renderer->drawCalls;
+        textureChanges += renderer->textureChanges;
+        --left;
+    }
+    state.counters["draw_calls"] = benchmark::Counter(double(drawCalls), benchmark::Counter::kAvgIterations);
+    state.counters["texture_changes"] =
+        benchmark::Counter(double(textureChanges), benchmark::Counter::kAvgIterations);
+}
+
+void stepping(benchmark::State& state, const std::string& scene) {
+    constexpr long kFrames = 600;  // ten simulated seconds a round
+    std::string error;
+    const BusiestMoment& moment = busiestMoment(scene);
+    auto session = openSession(scene, nullptr, nullptr, error);
+    if (!session || !runScript(*session, moment.script, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double real = 0;
+    for (auto _ : state) {
+        const double t0 = wallSeconds();
+        session->frames(kFrames);
+        const double dt = wallSeconds() - t0;
+        state.SetIterationTime(dt);
+        real += dt;
+    }
+    state.counters["x_realtime"] = double(state.iterations()) * double(kFrames) / 60.0 / real;
+}
+
+// Per-frame CPU times of `n` frames drawn with the screen.
+std::vector<double> frameTimes(Session& session, CountingRenderer& renderer, long n) {
+    std::vector<double> out;
+    renderer.setDrawsScreenEveryFrame(true);
+    for (long i = 0; i < n; ++i) {
+        const double t0 = threadCpuSeconds();
+        session.frames(1);
+        out.push_back(threadCpuSeconds() - t0);
+    }
+    renderer.setDrawsScreenEveryFrame(false);
+    return out;
+}
+
+void oneHour(benchmark::State& state, const std::string& scene) {
+    constexpr long kMinute = 60 * 60, kMeasured = 600;
+    for (auto _ : state) {
+        CountingRenderer* renderer = nullptr;
+        std::string error;
+        auto session = openAtBusiest(scene, &renderer, error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        renderer->setDrawsScreenEveryFrame(false);  // headless between the measured frames
+        session->frames(std::max(0L, kMinute - long(session->framesPassed())));
+        const double first = median(frameTimes(*session, *renderer, kMeasured));
+        session->frames(60 * kMinute - long(session->framesPassed()));
+        const double later = median(frameTimes(*session, *renderer, kMeasured));
+        state.SetIterationTime(later);
+        state.counters["first_minute_us"] = first * 1e6;
+        state.counters["after_hour_us"] = later * 1e6;
+        state.counters["ratio"] = first > 0 ? later / first : 0;
+    }
+}
+
+// Empties every cache a scene fills: pictures, parsed skeletons.
+void emptyCaches() {
+    skeleRendererCache.clear();
+    TextureCache::getInstance()->removeAllTextures();
+}
+
+void sceneChange(benchmark::State& state, const std::string& scene, bool cold) {
+    std::string error;
+    auto session = openSession("Main_Level", nullptr, nullptr, error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const SceneFactory factory = SceneRegistry::find(scene);
+    Director* director = Director::getInstance();
+    director->replaceScene(factory());  // once, so that a warm change finds what it shows cached
+    session->frames(2);
+    for (auto _ : state) {
+        // Off the scene and back: an empty scene in between, so nothing of it stays on show.
+        director->replaceScene(Scene::create());
+        session->frames(2);
+        if (cold) emptyCaches();
+        const double t0 = wallSeconds();
+        director->replaceScene(factory());
+        session->frames(1);
+        state.SetIterationTime(wallSeconds() - t0);
+    }
+}
+
+void startup(benchmark::State& state) {
+    for (auto _ : state) {
+        const double t0 = wallSeconds();
+        std::string error;
+        auto session = openSession("SplashScreen", nullptr, nullptr, error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        session->frames(1);
+        state.SetIterationTime(wallSeconds() - t0);
+    }
+}
+
+void tour(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        auto session = openSession("Main_Level", nullptr, nullptr, error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double t0 = wallSeconds();
+        for (const std::string& scene : sceneNames()) {
+            Director::getInstance()->replaceScene(SceneRegistry::find(scene)());
+            session->wait(2);
+        }
+        state.SetIterationTime(wallSeconds() - t0);
+        state.counters["resident_MiB"] = residentMiB();
+    }
+}
+
+const bool registered = [] {
+    benchmark::RegisterBenchmark("Tour/resident_memory", tour)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Startup/first_frame", startup)->UseManualTime()->Unit(benchmark::kMillisecond);
+    const std::vector<std::string> scenes = sceneNames();
+    for (const std::string& scene : scenes)
+        benchmark::RegisterBenchmark(("Busiest/" + scene).c_str(), busiestFrame, scene)
+            ->Iterations(kWindowFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    for (const std::string& scene : scenes)
+        benchmark::RegisterBenchmark(("Stepping/" + scene).c_str(), stepping, scene)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const std::string& scene : scenes)
+        for (bool cold : {false, true})
+            benchmark::RegisterBenchmark(("Change/" + scene + (cold ? "/cold" : "/warm")).c_str(), sceneChange, scene,
+                                         cold)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    for (const std::string& scene : scenes)
+        benchmark::RegisterBenchmark(("Session/" + scene).c_str(), oneHour, scene)
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+}  // namespace
