@@ -5,15 +5,19 @@
 //   - Startup/first_frame: a session started (context, store, first scene) up to its first frame.
 //   - Busiest/SCENE: the engine's CPU time for one frame at the scene's busiest moment (update,
 //     visit, batching and the queue's execution, the screen drawn every frame without a GPU
-//     driver), with draw calls and texture changes in draw order per frame.
+//     driver), with draw calls, texture changes in draw order and heap allocations per frame.
 //   - Stepping/SCENE: headless stepping from the busiest moment on, as the driver runs it:
 //     simulated seconds per second of real time.
 //   - Session/SCENE: the frame in the first minute and after one simulated hour, and their ratio.
-//   - Change/SCENE/warm|cold: a change to the scene up to the end of its first frame, with the
-//     pictures and skeletons it shows already cached, and with every cache emptied.
+//   - Change/SCENE/warm|cold: a change to the scene up to the end of its first frame on screen
+//     (drawn by the GL renderer, its pictures uploaded), with the pictures and skeletons it shows
+//     already cached, and with every cache emptied.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,21 @@
 
 using namespace engine;
 using namespace scenebench;
+
+// Every heap allocation of the program is counted, so that a frame's can be told.
+namespace {
+std::atomic<unsigned long> allocations{0};
+}
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -38,7 +57,7 @@ void busiestFrame(benchmark::State& state, const std::string& scene) {
     std::unique_ptr<Session> session;
     CountingRenderer* renderer = nullptr;
     long left = 0;
-    unsigned long drawCalls = 0, textureChanges = 0;
+    unsigned long drawCalls = 0, textureChanges = 0, allocated = 0;
     for (auto _ : state) {
         if (left == 0) {
             session.reset();
@@ -51,9 +70,11 @@ void busiestFrame(benchmark::State& state, const std::string& scene) {
             left = kWindowFrames;
         }
         renderer->resetCounts();
+        const unsigned long a0 = allocations.load(std::memory_order_relaxed);
         const double t0 = threadCpuSeconds();
         session->frames(1);
         state.SetIterationTime(threadCpuSeconds() - t0);
+        allocated += allocations.load(std::memory_order_relaxed) - a0;
         drawCalls += renderer->drawCalls;
         textureChanges += renderer->textureChanges;
         --left;
@@ -61,6 +82,7 @@ void busiestFrame(benchmark::State& state, const std::string& scene) {
     state.counters["draw_calls"] = benchmark::Counter(double(drawCalls), benchmark::Counter::kAvgIterations);
     state.counters["texture_changes"] =
         benchmark::Counter(double(textureChanges), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
 }
 
 void stepping(benchmark::State& state, const std::string& scene) {
@@ -133,6 +155,7 @@ void sceneChange(benchmark::State& state, const std::string& scene, bool cold) {
     }
     const SceneFactory factory = SceneRegistry::find(scene);
     Director* director = Director::getInstance();
+    director->getRenderer()->setDrawsScreenEveryFrame(true);  // as a window shows it
     director->replaceScene(factory());  // once, so that a warm change finds what it shows cached
     session->frames(2);
     for (auto _ : state) {
