@@ -28,7 +28,10 @@
 using namespace engine;
 using namespace scenebench;
 
-// Every heap allocation of the program is counted, so that a frame's can be told.
+// Every heap allocation of the program is counted, so that a frame's can be told. (GCC takes the
+// replaced operators' malloc and free for a mismatch once they are inlined into the library's
+// allocators; they are a matched pair.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<unsigned long> allocations{0};
 }
@@ -118,25 +121,38 @@ std::vector<double> frameTimes(Session& session, CountingRenderer& renderer, lon
     return out;
 }
 
+// The frame in the first minute against the frame after an hour. The first minute is measured
+// in a session before the hour's session and again in one after it (the runs are the same), so
+// that a change of the machine's load during the hour moves both sides alike.
 void oneHour(benchmark::State& state, const std::string& scene) {
-    constexpr long kMinute = 60 * 60, kMeasured = 600;
-    for (auto _ : state) {
+    constexpr long kMinute = 60 * 60, kMeasured = 1200;
+    // Frame times from the given minute on, in a session run there from its busiest moment.
+    const auto atMinute = [&](long minute, std::vector<double>& out, std::string& error) {
         CountingRenderer* renderer = nullptr;
-        std::string error;
         auto session = openAtBusiest(scene, &renderer, error);
-        if (!session) {
+        if (!session) return false;
+        renderer->setDrawsScreenEveryFrame(false);  // headless between the measured frames
+        session->frames(std::max(0L, minute * kMinute - long(session->framesPassed())));
+        out = frameTimes(*session, *renderer, kMeasured);
+        return true;
+    };
+    for (auto _ : state) {
+        std::string error;
+        std::vector<double> first, hour;
+        bool ok = atMinute(1, first, error);
+        ok = ok && atMinute(60, hour, error);
+        std::vector<double> again;
+        ok = ok && atMinute(1, again, error);
+        if (!ok) {
             state.SkipWithError(error.c_str());
             return;
         }
-        renderer->setDrawsScreenEveryFrame(false);  // headless between the measured frames
-        session->frames(std::max(0L, kMinute - long(session->framesPassed())));
-        const double first = median(frameTimes(*session, *renderer, kMeasured));
-        session->frames(60 * kMinute - long(session->framesPassed()));
-        const double later = median(frameTimes(*session, *renderer, kMeasured));
-        state.SetIterationTime(later);
-        state.counters["first_minute_us"] = first * 1e6;
-        state.counters["after_hour_us"] = later * 1e6;
-        state.counters["ratio"] = first > 0 ? later / first : 0;
+        first.insert(first.end(), again.begin(), again.end());
+        const double firstMedian = median(first), hourMedian = median(hour);
+        state.SetIterationTime(hourMedian);
+        state.counters["first_minute_us"] = firstMedian * 1e6;
+        state.counters["after_hour_us"] = hourMedian * 1e6;
+        state.counters["ratio"] = firstMedian > 0 ? hourMedian / firstMedian : 0;
     }
 }
 
@@ -224,7 +240,6 @@ const bool registered = [] {
     for (const std::string& scene : scenes)
         benchmark::RegisterBenchmark(("Session/" + scene).c_str(), oneHour, scene)
             ->Iterations(1)
-            ->Repetitions(1)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     return true;

@@ -1,6 +1,10 @@
 #include "render/PngFastPath.h"
 
+#if defined(NURSERY_LIBDEFLATE)
 #include <libdeflate.h>
+#else
+#include <zlib.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,13 +33,49 @@ constexpr uint32_t tag(const char (&s)[5]) {
            uint32_t(uint8_t(s[3]));
 }
 
+uint32_t crc32Of(const uint8_t* data, size_t n) {
+#if defined(NURSERY_LIBDEFLATE)
+    return libdeflate_crc32(0, data, n);
+#else
+    return uint32_t(crc32_z(0, data, n));
+#endif
+}
+
+// Inflates the whole zlib stream into exactly `size` bytes at `out`, its Adler-32 checked; false
+// for anything else (damaged, shorter, longer, bytes after the stream's end).
+bool inflateExactly(std::span<const uint8_t> stream, uint8_t* out, size_t size) {
+#if defined(NURSERY_LIBDEFLATE)
+    struct Deleter {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, Deleter> inflater(libdeflate_alloc_decompressor());
+    size_t usedIn = 0, madeOut = 0;
+    return inflater &&
+           libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), out, size, &usedIn, &madeOut) ==
+               LIBDEFLATE_SUCCESS &&
+           usedIn == stream.size() && madeOut == size;
+#else
+    // Where libdeflate is not to be had, zlib in one call: slower, the same result.
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    z.next_out = out;
+    z.avail_out = uInt(size);
+    const bool ok = stream.size() <= 0xffffffffu && size <= 0xffffffffu && inflate(&z, Z_FINISH) == Z_STREAM_END &&
+                    z.avail_in == 0 && z.total_out == size;
+    inflateEnd(&z);
+    return ok;
+#endif
+}
+
 // The chunk at `pos` with its CRC checked; false when it runs past the end or its CRC is wrong.
 bool readChunk(std::span<const uint8_t> file, size_t& pos, Chunk& out) {
     if (file.size() - pos < 12) return false;
     const uint32_t length = be32(&file[pos]);
     if (length > 0x7fffffffu || file.size() - pos - 12 < length) return false;
     const uint8_t* type = &file[pos + 4];
-    const uint32_t crc = libdeflate_crc32(0, type, 4 + size_t(length));
+    const uint32_t crc = crc32Of(type, 4 + size_t(length));
     if (crc != be32(type + 4 + length)) return false;
     out.type = be32(type);
     out.data = file.subspan(pos + 8, length);
@@ -183,10 +223,6 @@ void copyRow(size_t channels, const uint8_t* in, uint8_t* out, size_t width) {
     }
 }
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
 }  // namespace
 
 std::optional<Image> decodeSimple(std::span<const uint8_t> file) {
@@ -233,14 +269,7 @@ std::optional<Image> decodeSimple(std::span<const uint8_t> file) {
 
     const size_t stride = size_t(width) * channels;
     const size_t rawSize = size_t(height) * (stride + 1);
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
-    if (!inflater) return std::nullopt;
-    const auto inflate = [&](uint8_t* out) {
-        size_t usedIn = 0, madeOut = 0;
-        return libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), out, rawSize, &usedIn,
-                                             &madeOut) == LIBDEFLATE_SUCCESS &&
-               usedIn == stream.size() && madeOut == rawSize;
-    };
+    const auto inflate = [&](uint8_t* out) { return inflateExactly(stream, out, rawSize); };
 
     Image image;
     image.width = int(width);

@@ -2,7 +2,7 @@
 // The quick way through the PNG files the game mostly loads: 8-bit greyscale, grey with alpha,
 // RGB or RGBA, not interlaced, holding nothing but IHDR, IDAT and IEND. The whole zlib stream is
 // inflated in one call with libdeflate (many times faster than zlib's streaming inflate on large
-// atlas pages), then each row is unfiltered in place and copied out premultiplied.
+// atlas pages; zlib where libdeflate is not to be had), then each row is unfiltered in place and copied out premultiplied.
 //
 // It takes only files it is sure of: every chunk's CRC checked, the stream's Adler-32 checked,
 // the stream exactly as long as the rows and ending with the last IDAT, IEND last in the file.
