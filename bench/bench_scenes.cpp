@@ -235,6 +235,7 @@ const bool registered = [] {
         for (bool cold : {false, true})
             benchmark::RegisterBenchmark(("Change/" + scene + (cold ? "/cold" : "/warm")).c_str(), sceneChange, scene,
                                          cold)
+                ->Iterations(20)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     for (const std::string& scene : scenes)

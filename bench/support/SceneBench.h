@@ -13,7 +13,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,8 +159,9 @@ inline bool isSceneChange(const std::string& line) {
            line.find(" scene pop") != std::string::npos;
 }
 
-// The centres of the on-screen boxes of the drawn nodes that show a file, in drawing order
-// (children first by z, as the visit runs), each point once.
+// The centres of the on-screen boxes of the drawn nodes that show a file (a visible node under
+// visible parents, at least 8 x 8 units, its centre on the design screen), children before
+// their parent and by z among themselves, each point once.
 inline void drawnCentres(const engine::Node& node, std::vector<engine::Vec2>& out, std::set<std::pair<int, int>>& seen) {
     if (!node.isVisible()) return;
     std::vector<engine::Node*> children(node.getChildren().begin(), node.getChildren().end());
