@@ -8,7 +8,9 @@
 //     driver), with draw calls, texture changes in draw order and heap allocations per frame.
 //   - Stepping/SCENE: headless stepping from the busiest moment on, as the driver runs it:
 //     simulated seconds per second of real time.
-//   - Session/SCENE: the frame in the first minute and after one simulated hour, and their ratio.
+//   - Session/SCENE: the frame in the first minute and after one simulated hour, and their ratio
+//     (for a scene with a probe point, frames that carry a touch there, which scans what the
+//     scene has made so far).
 //   - Change/SCENE/warm|cold: a change to the scene up to the end of its first frame on screen
 //     (drawn by the GL renderer, its pictures uploaded), with the pictures and skeletons it shows
 //     already cached, and with every cache emptied.
@@ -108,14 +110,18 @@ void stepping(benchmark::State& state, const std::string& scene) {
     state.counters["x_realtime"] = double(state.iterations()) * double(kFrames) / 60.0 / real;
 }
 
-// Per-frame CPU times of `n` frames drawn with the screen.
-std::vector<double> frameTimes(Session& session, CountingRenderer& renderer, long n) {
+// Per-frame CPU times of `n` frames drawn with the screen; with a probe point, taps there (two
+// frames each, each frame counted as half the tap).
+std::vector<double> frameTimes(Session& session, CountingRenderer& renderer, long n,
+                               const std::optional<Vec2>& probe) {
     std::vector<double> out;
     renderer.setDrawsScreenEveryFrame(true);
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0; i < n; i += probe ? 2 : 1) {
         const double t0 = threadCpuSeconds();
-        session.frames(1);
-        out.push_back(threadCpuSeconds() - t0);
+        if (probe) session.tap(*probe);
+        else session.frames(1);
+        const double dt = threadCpuSeconds() - t0;
+        out.insert(out.end(), probe ? 2 : 1, probe ? dt / 2 : dt);
     }
     renderer.setDrawsScreenEveryFrame(false);
     return out;
@@ -133,7 +139,7 @@ void oneHour(benchmark::State& state, const std::string& scene) {
         if (!session) return false;
         renderer->setDrawsScreenEveryFrame(false);  // headless between the measured frames
         session->frames(std::max(0L, minute * kMinute - long(session->framesPassed())));
-        out = frameTimes(*session, *renderer, kMeasured);
+        out = frameTimes(*session, *renderer, kMeasured, busiestMoment(scene).probe);
         return true;
     };
     for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -130,25 +131,31 @@ inline std::unique_ptr<Session> openSession(const std::string& scene, CountingRe
 struct BusiestMoment {
     std::function<void()> prepare;
     std::string script;
+    // Where a touch runs a scan over what the scene has made so far (nothing is hit there), for
+    // the benchmarks that follow the scene over a long session; none: frames alone.
+    std::optional<engine::Vec2> probe;
 };
 
 // The scenes with a busiest moment of their own.
 inline const std::map<std::string, BusiestMoment>& busiestMoments() {
     static const std::map<std::string, BusiestMoment> table{
         // Ten bubbles blown and drifting about the bathroom.
-        {"Bathview", {nullptr, "wait 1\ntapnode Bubble_toy.png\nwait 3\n"}},
+        {"Bathview", {nullptr, "wait 1\ntapnode Bubble_toy.png\nwait 3\n", std::nullopt}},
         // The party room with a finished cake: 26 swaying balloons, new ones rising every
         // second, the music box playing, the baby eating the cake bite by bite.
         {"BirthdayScreen",
          {[] { CakeOpen = true; },
           "wait 1\ntap 683.5 515\nwait 2\n"
           "tapnode Owan_Boul_Cake_2.png\nwait 1.5\ntapnode Owan_Boul_Cake_2.png\nwait 1.5\n"
-          "tapnode Owan_Boul_Cake_2.png\nwait 0.5\n"}},
+          "tapnode Owan_Boul_Cake_2.png\nwait 0.5\n",
+          // Above the table, where no balloon passes: the touch is tested against every rising
+          // balloon and finds none.
+          engine::Vec2(512, 700)}},
         // A stroke being painted across the page.
-        {"DrawPage", {nullptr, "wait 1\ndown 100 300\nmove 300 320\nmove 500 340\nmove 700 360\nmove 900 380\n"}},
+        {"DrawPage", {nullptr, "wait 1\ndown 100 300\nmove 300 320\nmove 500 340\nmove 700 360\nmove 900 380\n", std::nullopt}},
         // The dream ride: the car on the night road under clouds and falling stars, honking,
         // with the headlight on.
-        {"Car_View", {nullptr, "wait 2\ntapnode Horn_Btn.png\ntapnode Light_Btn.png\nwait 1\n"}},
+        {"Car_View", {nullptr, "wait 2\ntapnode Horn_Btn.png\ntapnode Light_Btn.png\nwait 1\n", std::nullopt}},
     };
     return table;
 }
@@ -236,7 +243,7 @@ inline const BusiestMoment& busiestMoment(const std::string& scene) {
     const auto& own = busiestMoments();
     if (auto it = own.find(scene); it != own.end()) return it->second;
     auto it = generic.find(scene);
-    if (it == generic.end()) it = generic.emplace(scene, BusiestMoment{nullptr, genericScript(scene)}).first;
+    if (it == generic.end()) it = generic.emplace(scene, BusiestMoment{nullptr, genericScript(scene), std::nullopt}).first;
     return it->second;
 }
 
