@@ -1,5 +1,6 @@
-// Skeleton nodes as the scenes use them: the pack's largest skeleton loaded, a node made from
-// the skeleton cache, and a frame of 20 skeleton nodes stepped and posed.
+// Skeleton nodes as the scenes use them: the pack's baby loaded cold (and its atlas page alone)
+// and made from the skeleton cache, a node of a smaller rig made from the cache, and a frame of
+// 20 skeleton nodes stepped and posed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -56,25 +57,66 @@ struct Pack {
     ~Pack() { std::filesystem::remove_all(dir); }
 };
 
-// The largest skeleton of the asset pack beside the benchmark: the baby, parsed with its atlas
-// and page, as the first scene that shows it does.
-void BM_LoadBabyFromPack(benchmark::State& state) {
+// The pack's baby, the largest skeleton the scenes show: its JSON, its atlas and the atlas's
+// 2048 x 2048 page. Null (and the benchmark skipped) without a pack beside the benchmark.
+bool usePack(benchmark::State& state) {
     std::error_code ec;
     const auto pack = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "assets";
     if (ec || !std::filesystem::exists(pack / "baby.json")) {
         state.SkipWithError("no asset pack beside the benchmark");
-        return;
+        return false;
     }
     FileUtils::getInstance()->setDefaultResourceRootPath(pack.string());
+    return true;
+}
+
+// Cold: the JSON parsed, the atlas read and its page decoded, as the first scene that shows the
+// baby does with nothing cached.
+void BM_BabySkeletonCold(benchmark::State& state) {
+    if (!usePack(state)) return;
     for (auto _ : state) {
         RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create("baby.json", "baby.atlas", 1);
         benchmark::DoNotOptimize(renderer->getSkeletonData().get());
+        state.PauseTiming();
+        renderer.reset();
         TextureCache::getInstance()->removeAllTextures();  // each round decodes the page again
         AutoreleasePool::instance().drain();
+        state.ResumeTiming();
     }
     Director::reset();
 }
-BENCHMARK(BM_LoadBabyFromPack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BabySkeletonCold)->Unit(benchmark::kMillisecond);
+
+// The page alone: read and decoded into a texture.
+void BM_BabyPageDecode(benchmark::State& state) {
+    if (!usePack(state)) return;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TextureCache::getInstance()->addImage("baby.png"));
+        state.PauseTiming();
+        TextureCache::getInstance()->removeAllTextures();
+        AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+    Director::reset();
+}
+BENCHMARK(BM_BabyPageDecode)->Unit(benchmark::kMillisecond);
+
+// Cached: a baby node made on the skeleton cache's data, as every later scene does.
+void BM_BabySkeletonCached(benchmark::State& state) {
+    if (!usePack(state)) return;
+    skeleRendererCache.clear();
+    RefPtr<SkeletonAnimation> warm = mHelper::createAnimation("baby.json", "baby.atlas", 1);
+    for (auto _ : state) {
+        RefPtr<SkeletonAnimation> node = mHelper::createAnimation("baby.json", "baby.atlas", 1);
+        benchmark::DoNotOptimize(node.get());
+        AutoreleasePool::instance().drain();
+    }
+    warm.reset();
+    skeleRendererCache.clear();
+    TextureCache::getInstance()->removeAllTextures();
+    Director::reset();
+}
+BENCHMARK(BM_BabySkeletonCached)->Unit(benchmark::kMicrosecond);
 
 void BM_CachedSkeletonNode(benchmark::State& state) {
     Pack pack;

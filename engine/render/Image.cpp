@@ -5,6 +5,11 @@
 #include <memory>
 
 #include <spng.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/PngFastPath.h"
 
 namespace engine {
 
@@ -39,8 +44,28 @@ void Image::flipRows() {
     }
 }
 
+// Each colour becomes round(c * a / 255). For v = c * a + 127 (at most 65152),
+// (v + 1 + (v >> 8)) >> 8 is exactly v / 255, which lets four pixels go at once in 16-bit lanes.
 void premultiplyAlpha(std::span<uint8_t> rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto twoPixels = [&](__m128i px) {
+        __m128i alpha = _mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3));
+        alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(px, alpha), half);
+        const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, q), _mm_and_si128(alphaLanes, px));
+    };
+    for (; i + 16 <= rgba.size(); i += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba.data() + i));
+        const __m128i lo = twoPixels(_mm_unpacklo_epi8(px, zero)), hi = twoPixels(_mm_unpackhi_epi8(px, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba.data() + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i + 3 < rgba.size(); i += 4) {
         const unsigned a = rgba[i + 3];
         if (a == 255) continue;
         for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
@@ -57,6 +82,8 @@ void unpremultiplyAlpha(std::span<uint8_t> rgba) {
 }
 
 std::optional<Image> decodePng(std::span<const uint8_t> data, std::string* error) {
+    // Most files take the quick path; what it does not take, spng decides.
+    if (auto image = png::decodeSimple(data)) return image;
     Context ctx(spng_ctx_new(0));
     if (!ctx) return fail(error, "out of memory");
     spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
