@@ -12,6 +12,7 @@ struct Options {
     std::string assets;                 // the packaged asset root
     std::optional<std::string> writable;
     std::optional<std::string> scene;
+    std::optional<double> monkeySeconds;  // --monkey: seeded random play for this simulated time
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.

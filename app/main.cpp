@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "Monkey.h"
 #include "Options.h"
 #include "Session.h"
 #include "WindowRunner.h"
@@ -37,6 +38,32 @@ int runWindow(const Options& options, std::istream* scriptFile, const Session::T
         return 2;
     }
     return runner.run(script);
+}
+
+// The monkey plays instead of a script, headless or in the window; its summary is the last
+// line of standard output, and any failed check makes the exit code 1.
+int runMonkey(const Options& options, const Session::TraceLine& traceLine) {
+    Monkey monkey(options.seed);
+    const Session::TraceLine watched = monkey.watch(traceLine);
+    std::string error;
+    if (options.headless) {
+        Session session(options, watched);
+        if (!session.start(error)) {
+            std::cerr << "nursery: " << error << '\n';
+            return 2;
+        }
+        monkey.run(session, *options.monkeySeconds);
+    } else {
+        WindowRunner runner(options, watched);
+        if (!runner.start(error)) {
+            std::cerr << "nursery: " << error << '\n';
+            return 2;
+        }
+        monkey.run(runner.session(), *options.monkeySeconds);
+    }
+    std::cout.flush();
+    std::cout << monkey.summary() << '\n';
+    return monkey.failures() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -77,7 +104,8 @@ int main(int argc, char** argv) {
     const Session::TraceLine traceLine = [traceOut](const std::string& line) {
         if (traceOut) *traceOut << line << '\n';
     };
-    const int code = options->headless
+    const int code = options->monkeySeconds ? runMonkey(*options, traceLine)
+                     : options->headless
                          ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine)
                          : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
     if (traceOut) traceOut->flush();
