@@ -1,16 +1,23 @@
 #include "Script.h"
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <string_view>
 
 namespace {
 
+// The longest wait, drag or run of frames one line may ask for: ten simulated days.
+constexpr double kMaxSeconds = 864000;
+constexpr long kMaxFrames = long(kMaxSeconds) * 60;
+
 bool toNumber(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
+    // A number the float cannot hold would reach the game as an infinity.
+    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return false;
     out = float(v);
     return true;
 }
@@ -18,8 +25,9 @@ bool toNumber(const std::string& s, float& out) {
 bool toCount(const std::string& s, long& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') return false;
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || v < 0) return false;
+    if (*end != '\0' || v < 0 || errno == ERANGE) return false;
     out = v;
     return true;
 }
@@ -87,11 +95,13 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
     };
 
     if (verb == "wait") {
-        if (!numbers(1) || c.numbers[0] < 0) return fail("wait wants seconds");
+        if (!numbers(1) || c.numbers[0] < 0 || c.numbers[0] > kMaxSeconds)
+            return fail("wait wants seconds from 0 to 864000 (ten days)");
         c.kind = K::Wait;
         c.frames = std::lround(double(c.numbers[0]) * 60.0);
     } else if (verb == "frames") {
-        if (args != 1 || !toCount(words[1], c.frames)) return fail("frames wants a count");
+        if (args != 1 || !toCount(words[1], c.frames) || c.frames > kMaxFrames)
+            return fail("frames wants a count from 0 to 51840000 (ten days)");
         c.kind = K::Frames;
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
         if (!numbers(2)) return fail(verb + " wants X Y");
@@ -101,7 +111,8 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         if (!parseNodeArguments(rest, c.file, c.index)) return fail(verb + " wants FILE and a count K from 1");
         c.kind = verb == "tapnode" ? K::TapNode : verb == "downnode" ? K::DownNode : K::UpNode;
     } else if (verb == "drag") {
-        if (!numbers(5) || c.numbers[4] < 0) return fail("drag wants X1 Y1 X2 Y2 S");
+        if (!numbers(5) || c.numbers[4] < 0 || c.numbers[4] > kMaxSeconds)
+            return fail("drag wants X1 Y1 X2 Y2 S (S from 0 to 864000 seconds)");
         c.kind = K::Drag;
         c.frames = std::max(1L, std::lround(double(c.numbers[4]) * 60.0));
     } else if (verb == "key") {
