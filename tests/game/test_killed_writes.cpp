@@ -37,8 +37,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The sanitizer build starts a program several times slower; there the kills look for memory
+// faults as much as for torn files, and fewer do.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kProgramKills = 40;
+constexpr int kExportKills = 20;
+#else
 constexpr int kProgramKills = 200;
 constexpr int kExportKills = 60;
+#endif
 
 // Starts `argv` with `env` added to the environment; standard input from `input`, output gone.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& input) {

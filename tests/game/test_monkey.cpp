@@ -20,6 +20,7 @@
 #include "SceneFrame.h"
 #include "SceneRegistry.h"
 #include "TestSupport.h"
+#include "VirtualDisplay.h"
 #include "core/Director.h"
 #include "platform/Trace.h"
 #include "scene/EventDispatcher.h"
@@ -281,4 +282,21 @@ TEST(MonkeyProgram, RefusesBadDurationsAndAScript) {
         EXPECT_EQ(r.code, 2) << args << ": " << r.out;
         EXPECT_NE(r.out.find("nursery: --monkey"), std::string::npos) << args << ": " << r.out;
     }
+}
+
+TEST(MonkeyProgram, TheSameSeedPlaysTheSameSessionInTheWindow) {
+    if (!VirtualDisplay::findProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TempDir dir;
+    const std::string common = std::string(NURSERY_BINARY) + " --monkey 6 --seed 9 --screen 1136x640 --scene DressUP";
+    // The window's environment: the display, SDL's dummy sound driver, no session bus.
+    const ProgramRun window = shell("DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled: " +
+                                    common + " --writable " + dir.path + "w --trace " + dir.path + "window.txt");
+    const ProgramRun headless =
+        shell(common + " --headless --writable " + dir.path + "h --trace " + dir.path + "headless.txt");
+    ASSERT_EQ(headless.code, 0) << headless.out;
+    ASSERT_EQ(window.code, 0) << window.out;
+    EXPECT_EQ(dir.read("window.txt"), dir.read("headless.txt"));
+    EXPECT_NE(dir.read("window.txt").find(" touch began "), std::string::npos);
 }
