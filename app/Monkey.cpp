@@ -137,6 +137,30 @@ void Monkey::step() {
     if (framesRun_ < kMinuteFrames) firstMinuteMs_ += ms;
     lastMinute_[framesRun_ % kMinuteFrames] = ms;
     ++framesRun_;
+    if (shownIndex_ < sceneClocks_.size()) {
+        SceneClock& clock = sceneClocks_[shownIndex_];
+        if (clock.frames < kMinuteFrames) {
+            clock.first.push_back(ms);
+            clock.last.push_back(ms);
+        } else {
+            clock.last[clock.frames % kMinuteFrames] = ms;
+        }
+        ++clock.frames;
+    }
+}
+
+std::vector<Monkey::SceneMinutes> Monkey::sceneMinutes() const {
+    const auto sum = [](const std::vector<double>& v) {
+        double total = 0;
+        for (double ms : v) total += ms;
+        return total;
+    };
+    std::vector<SceneMinutes> out;
+    for (size_t i = 0; i < scenes_.size() && i < sceneClocks_.size(); ++i) {
+        const SceneClock& clock = sceneClocks_[i];
+        out.push_back({scenes_[i].first, clock.frames, sum(clock.first), sum(clock.last)});
+    }
+    return out;
 }
 
 // ---- gestures
@@ -284,8 +308,14 @@ void Monkey::noteEntered() {
     reportedThisVisit_.clear();
     const std::string name = shown->getName().empty() ? shown->typeName() : shown->getName();
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
-    if (it == scenes_.end()) scenes_.emplace_back(name, 1);
-    else ++it->second;
+    if (it == scenes_.end()) {
+        scenes_.emplace_back(name, 1);
+        sceneClocks_.emplace_back();
+        it = scenes_.end() - 1;
+    } else {
+        ++it->second;
+    }
+    shownIndex_ = size_t(it - scenes_.begin());
 }
 
 void Monkey::checkScenes() {

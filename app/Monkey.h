@@ -23,6 +23,7 @@
 // scene) and the run goes on.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -55,6 +56,15 @@ public:
     std::string summary() const;
     long failures() const { return failures_; }
     const std::vector<std::pair<std::string, long>>& scenesEntered() const { return scenes_; }
+
+    // The wall cost of each scene's first and last simulated minute of play (its frames over
+    // all its visits), so that a long run shows scene by scene whether play grows slower.
+    struct SceneMinutes {
+        std::string name;
+        uint64_t frames = 0;
+        double firstMinuteMs = 0, lastMinuteMs = 0;
+    };
+    std::vector<SceneMinutes> sceneMinutes() const;
 
     // What is wrong when `listener` hears an event sent to `scene`: "" when its node is running
     // in that scene.
@@ -108,4 +118,12 @@ private:
     static constexpr size_t kMinuteFrames = 3600;
     std::array<double, kMinuteFrames> lastMinute_{};
     double firstMinuteMs_ = 0;
+    // The same for each scene of scenes_, and the one on show.
+    struct SceneClock {
+        uint64_t frames = 0;
+        std::vector<double> first;  // the first kMinuteFrames
+        std::vector<double> last;   // a ring of the last kMinuteFrames
+    };
+    std::vector<SceneClock> sceneClocks_;
+    size_t shownIndex_ = SIZE_MAX;
 };

@@ -172,7 +172,7 @@ TEST(KilledWrites, TheStoreIsOldOrNewAndThePictureWholeOrAbsent) {
         }
         // Start-up's two flushes land four files (each written, then renamed); a save two more.
         for (int lane = 0; lane < kLanes; ++lane)
-            killAfter(pids[lane], *watches[lane], int(2 + random() % 7), long(random() % 400000));
+            killAfter(pids[lane], *watches[lane], int(1 + random() % 7), long(random() % 400000));
         for (int lane = 0; lane < kLanes; ++lane) checkLeftovers(writable[lane], kill + lane, storesSeen, picturesSeen);
     }
     engine::UserDefault::getInstance()->reload();
