@@ -40,7 +40,7 @@ const std::vector<std::string> kGameScenes = [] {
 double soakSeconds() {
     const char* env = std::getenv("NURSERY_MONKEY_SECONDS");
     const double seconds = env ? std::atof(env) : 0;
-    return seconds > 0 ? seconds : 90;
+    return seconds > 0 ? seconds : 180;
 }
 
 struct MonkeyRun {
