@@ -35,9 +35,7 @@ def png(width, height, colour, depth, interlace=0, extra=b''):
     for y in range(height):
         row = bytes(((x * 37 + y * 91) & 0xff) if colour != 3 else ((x + y) % (1 << depth)) << (8 - depth) if depth < 8 else (x + y) % 4
                     for x in range(row_bytes))
-        raw += bytes([y % 5]) + row  # every filter type
-    if interlace:  # an interlaced picture's passes are not laid out like this, which is fine for a seed
-        pass
+        raw += bytes([y % 5]) + row  # every filter type (an interlaced picture's passes differ: fine for a seed)
     ihdr = struct.pack('>IIBBBBB', width, height, depth, colour, 0, 0, interlace)
     out = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + extra
     if colour == 3:
