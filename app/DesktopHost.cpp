@@ -3,9 +3,11 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +81,19 @@ bool writeAll(int fd, const std::string& data) {
         done += size_t(n);
     }
     return true;
+}
+
+// Hidden copies an export killed half way left behind (an hour old: not one being written).
+void removeStaleCopies(const std::string& dir, const std::string& keep) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".nursery-album-", 0) != 0 || entry.path().string() == keep) continue;
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(entry.path(), timeError);
+        if (!timeError && now - written > std::chrono::hours(1)) std::filesystem::remove(entry.path(), timeError);
+    }
 }
 
 int sdlMessageBox(const HostDialog& d, SDL_Window* parent) {
@@ -201,28 +216,42 @@ std::optional<std::string> DesktopHost::saveImageToAlbum() {
     const std::string dir = picturesDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    // The copy is written whole into a hidden file first and then linked under its name, so a
+    // picture's name never shows half a picture, even if the program dies half way; link(),
+    // like O_EXCL, never replaces a file that is there.
+    std::string temp = dir + "/.nursery-album-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        log("album: cannot write into \"%s\": %s", dir.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, picture) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        log("album: cannot write \"%s\": %s", temp.c_str(), std::strerror(err));
+        return std::nullopt;
+    }
+    removeStaleCopies(dir, temp);
     const std::time_t when = hooks_.now();
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::string target = dir + "/" + pictureName(when, n);
-        // O_EXCL: a file of that name is never touched, whoever made it.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            log("album: cannot write into \"%s\": %s", dir.c_str(), std::strerror(errno));
-            return std::nullopt;
+        if (::link(temp.c_str(), target.c_str()) == 0) {
+            ::unlink(temp.c_str());
+            log("album: saved the picture as \"%s\"", target.c_str());
+            return target;
         }
-        const bool written = writeAll(fd, picture);
-        int err = errno;
-        const bool closed = ::close(fd) == 0;
-        if (written && !closed) err = errno;
-        if (!written || !closed) {
-            ::unlink(target.c_str());  // ours, and incomplete
-            log("album: cannot write \"%s\": %s", target.c_str(), std::strerror(err));
-            return std::nullopt;
-        }
-        log("album: saved the picture as \"%s\"", target.c_str());
-        return target;
+        if (errno == EEXIST) continue;
+        err = errno;
+        ::unlink(temp.c_str());
+        log("album: cannot write \"%s\": %s", target.c_str(), std::strerror(err));
+        return std::nullopt;
     }
+    ::unlink(temp.c_str());
     log("album: no free name for the picture in \"%s\"", dir.c_str());
     return std::nullopt;
 }

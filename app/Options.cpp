@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -26,11 +27,20 @@ bool parseScreen(const std::string& s, int& w, int& h) {
     return true;
 }
 
+// Seconds of simulated play: a finite number above 0, up to ten simulated days.
+bool parseSeconds(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out) && out > 0 && out <= 864000;
+}
+
 }  // namespace
 
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
-           "               [--assets DIR] [--art DIR]... [--writable DIR] [--scene NAME]\n"
+           "               [--assets DIR] [--art DIR]... [--writable DIR] [--scene NAME] [--monkey SECONDS]\n"
+           "--monkey SECONDS plays seeded random input for that simulated time, checking the game after\n"
+           "every frame, and prints one summary line (exit 1 when a check failed).\n"
            "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n"
            "Script commands, one a line ('#' starts a comment; X Y in design units, origin bottom-left):\n"
            "  wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S\n"
@@ -91,6 +101,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--scene") {
             if (!value(v)) return std::nullopt;
             o.scene = v;
+        } else if (arg == "--monkey") {
+            if (!value(v)) return std::nullopt;
+            double seconds = 0;
+            if (!parseSeconds(v, seconds)) {
+                error = "--monkey wants simulated seconds above 0, up to 864000 (ten days), not " + v;
+                return std::nullopt;
+            }
+            o.monkeySeconds = seconds;
         } else if (arg == "-h" || arg == "--help") {
             error = "";
             return std::nullopt;
@@ -98,6 +116,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             error = "unknown option " + excerpt(arg);
             return std::nullopt;
         }
+    }
+    if (o.monkeySeconds && o.script) {
+        error = "--monkey plays on its own: it takes no --script";
+        return std::nullopt;
     }
     return o;
 }

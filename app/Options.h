@@ -14,6 +14,7 @@ struct Options {
     std::vector<std::string> art;       // folders of real art over the pack, searched in order
     std::optional<std::string> writable;
     std::optional<std::string> scene;
+    std::optional<double> monkeySeconds;  // --monkey: seeded random play for this simulated time
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.

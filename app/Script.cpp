@@ -27,6 +27,7 @@ bool toCount(const std::string& s, long& out, long most = LONG_MAX) {
     if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(s.c_str(), &end, 10);
     if (errno == ERANGE || end != s.c_str() + s.size() || v < 0 || v > most) return false;
     out = v;

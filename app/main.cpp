@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Excerpt.h"
+#include "Monkey.h"
 #include "Options.h"
 #include "Session.h"
 #include "WindowRunner.h"
@@ -110,6 +111,32 @@ int runWindow(const Options& options, std::istream* scriptFile, const Session::T
     return runner.run(script);
 }
 
+// The monkey plays instead of a script, headless or in the window; its summary is the last
+// line of standard output, and any failed check makes the exit code 1.
+int runMonkey(const Options& options, const Session::TraceLine& traceLine) {
+    Monkey monkey(options.seed);
+    const Session::TraceLine watched = monkey.watch(traceLine);
+    std::string error;
+    if (options.headless) {
+        Session session(options, watched);
+        if (!session.start(error)) {
+            std::cerr << "nursery: " << error << '\n';
+            return 2;
+        }
+        monkey.run(session, *options.monkeySeconds);
+    } else {
+        WindowRunner runner(options, watched);
+        if (!runner.start(error)) {
+            std::cerr << "nursery: " << error << '\n';
+            return 2;
+        }
+        monkey.run(runner.session(), *options.monkeySeconds);
+    }
+    std::cout.flush();
+    std::cout << monkey.summary() << '\n';
+    return monkey.failures() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,9 +198,11 @@ int main(int argc, char** argv) {
     const Session::TraceLine traceLine = [out](const std::string& line) {
         if (out) out->write(line);
     };
-    int code = options->headless
-                   ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine, out)
-                   : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
+    int code = options->monkeySeconds
+                   ? runMonkey(*options, traceLine)
+                   : options->headless
+                         ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine, out)
+                         : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
     if (trace && !trace->finish()) {
         std::cerr << "nursery: " << trace->why() << '\n';
         if (code == 0) code = 2;

@@ -1,13 +1,16 @@
 // Label text of arbitrary bytes in an arbitrary box and style: decoding, wrapping, aligning and
 // rendering never crash, the content size is the box where one is given, and the rendered
-// picture is the content's size rounded up. The first four bytes choose the style and the box;
-// the rest is the text. Uses the DejaVu Sans font of fonts-dejavu-core.
+// picture is the content's size rounded up (at most the largest picture side). The first four
+// bytes choose the style and the box; the rest is the text. Uses the DejaVu Sans font of
+// fonts-dejavu-core.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "base/AutoreleasePool.h"
+#include "render/Image.h"
 #include "platform/FileUtils.h"
 #include "scene/Label.h"
 
@@ -32,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((box.width > 0 && content.width != box.width) || (box.height > 0 && content.height != box.height))
         std::abort();
     if (Texture2D* texture = label->getTexture()) {
-        if (float(texture->getPixelsWide()) < content.width || float(texture->getPixelsHigh()) < content.height ||
+        // The picture covers the content, up to the largest picture side the engine makes.
+        const float side = float(kMaxImageSide);
+        if (float(texture->getPixelsWide()) < std::min(content.width, side) ||
+            float(texture->getPixelsHigh()) < std::min(content.height, side) ||
             texture->cpuPixels().size() != size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4)
             std::abort();
     } else if (!text.empty() && content.width > 0 && content.height > 0 && box.width == 0 && box.height == 0) {

@@ -61,6 +61,8 @@ public:
     void popScene();
     Scene* getRunningScene() const { return running_; }
     size_t getSceneCount() const { return stack_.size(); }
+    // The scene stack, bottom first (the top is the running scene or the change to it).
+    const std::vector<Scene*>& getSceneStack() const { return stack_; }
 
     // ---- frame loop
     // One frame of dt seconds (the animation interval when <= 0).

@@ -113,12 +113,14 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Scene* scene
         const auto mine = std::find(claimed.begin(), claimed.end(), id);
         if (phase == TouchPhase::Began) {
             if (mine != claimed.end()) claimed.erase(mine);  // a stale claim from a lost touch
+            if (l->onTouchBegan && observer_) observer_(*l, scene);
             if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
                 if (l->registered_) l->claimed_.push_back(id);
                 if (l->swallow_) break;
             }
         } else if (mine != claimed.end()) {
             if (phase != TouchPhase::Moved) claimed.erase(mine);
+            if (observer_) observer_(*l, scene);
             if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(touch, &event);
             if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(touch, &event);
             if (phase == TouchPhase::Cancelled && l->onTouchCancelled) l->onTouchCancelled(touch, &event);
@@ -135,6 +137,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool released, Scene* scene) {
     for (auto& ref : targets) {
         auto* l = static_cast<EventListenerKeyboard*>(ref.get());
         if (!l->isEnabled() || !ref->getNode()) continue;
+        if (observer_ && (released ? bool(l->onKeyReleased) : bool(l->onKeyPressed))) observer_(*l, scene);
         if (released && l->onKeyReleased) l->onKeyReleased(code, &event);
         if (!released && l->onKeyPressed) l->onKeyPressed(code, &event);
         if (event.isStopped()) break;

@@ -88,6 +88,11 @@ public:
     void dispatchTouch(TouchPhase phase, Touch* touch, Scene* scene);
     void dispatchKey(KeyCode code, bool released, Scene* scene);
 
+    // Told of every handler call just before it is made, with the scene the event was
+    // dispatched to (a soak test checks that only the running scene's listeners hear input).
+    using HandlerObserver = std::function<void(const EventListener& listener, const Scene* scene)>;
+    void setHandlerObserver(HandlerObserver observer) { observer_ = std::move(observer); }
+
 private:
     // Listeners of `kind` whose nodes are running, topmost first.
     std::vector<EventListener*> ordered(EventListener::Kind kind, Scene* scene) const;
@@ -96,6 +101,7 @@ private:
     std::vector<EventListener*> listeners_;  // retained, in registration order
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;
     bool touchEnabled_ = true;
+    HandlerObserver observer_;
 };
 
 }  // namespace engine
