@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Excerpt.h"
+#include "base/NumberText.h"
 
 #include <charconv>
 #include <climits>
@@ -29,9 +30,7 @@ bool parseScreen(const std::string& s, int& w, int& h) {
 
 // Seconds of simulated play: a finite number above 0, up to ten simulated days.
 bool parseSeconds(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out) && out > 0 && out <= 864000;
+    return engine::parseNumberText(s, out) && std::isfinite(out) && out > 0 && out <= 864000;
 }
 
 }  // namespace
