@@ -16,16 +16,7 @@ void nursery_alert(const char* text);
 }
 
 bool WebHost::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
-    if (signature == "()Z")
-        return (cls == engine::kHostConnectivityClass && method == "isConnectedToInternet") ||
-               (cls == engine::kHostActivityClass && method == "isRewardedVideoLoaded");
-    if (signature != "()V" || cls != engine::kHostActivityClass) return false;
-    static const char* const kVoidMethods[] = {"showFullAd", "SaveImageToAlbum", "moreApps",    "showExitDialog",
-                                               "showBanner", "hideBanner",       "showBoxAd",   "hideBoxAd",
-                                               "showRewardedAd", "ShowShareDailog", "rateus"};
-    for (const char* m : kVoidMethods)
-        if (method == m) return true;
-    return false;
+    return engine::isGameHostMethod(cls, method, signature);
 }
 
 void WebHost::callVoid(const std::string&, const std::string& method) {

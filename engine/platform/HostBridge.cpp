@@ -43,6 +43,16 @@ constexpr KnownMethod kRecordingHostMethods[] = {
 
 }  // namespace
 
+bool isGameHostMethod(const std::string& cls, const std::string& method, const std::string& signature) {
+    if (signature == kBool)
+        return (cls == kHostConnectivityClass && method == "isConnectedToInternet") ||
+               (cls == kHostActivityClass && method == "isRewardedVideoLoaded");
+    if (signature != kVoid || cls != kHostActivityClass) return false;
+    for (const KnownMethod& known : kRecordingHostMethods)
+        if (known.signature == kVoid && known.name == method) return true;
+    return false;
+}
+
 HostBackend::~HostBackend() = default;
 
 void HostBridge::setBackend(std::unique_ptr<HostBackend> backend) {

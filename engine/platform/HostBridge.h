@@ -14,6 +14,11 @@ namespace engine {
 inline constexpr const char* kHostActivityClass = "org/nursery/app/AppActivity";
 inline constexpr const char* kHostConnectivityClass = "org/nursery/app/Connectivity";
 
+// Whether `method` with `signature` is one of the host methods the game asks for, on the class
+// that has it (the activity's "()V" requests, its rewarded-video query and the connectivity
+// query, both "()Z"). A host that answers every request the game makes says yes to exactly these.
+bool isGameHostMethod(const std::string& cls, const std::string& method, const std::string& signature);
+
 // The host side: a static method is found by class, name and signature ("()V", "()Z").
 class HostBackend {
 public:
