@@ -98,20 +98,20 @@ private:
 class WavSource final : public SoundStream::Source {
 public:
     bool open(const std::string& path, std::string& error) {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec format{};
         Uint8* data = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+        if (!SDL_LoadWAV(path.c_str(), &format, &data, &length)) {
             error = SDL_GetError();
             return false;
         }
-        channels = spec.channels;
-        rate = spec.freq;
+        channels = format.channels;
+        rate = format.freq;
         // Whole frames, as floats: a change of sample format only, no resampling.
-        const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * size_t(std::max(1, channels));
+        const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format.format) / 8) * size_t(std::max(1, channels));
         length = Uint32(length / frameBytes * frameBytes);
         SDL_AudioCVT cvt;
-        const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+        const int built = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, format.channels, format.freq);
         bool ok = built >= 0 && channels >= 1;
         if (ok) {
             std::vector<Uint8> work(size_t(length) * size_t(std::max(1, cvt.len_mult)));

@@ -36,7 +36,7 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-struct PngSpec {
+struct PngLayout {
     int width, height, colourType;
     int idatParts = 1;          // the stream split over this many IDAT chunks
     bool textChunk = false;     // an ancillary chunk before the pixels
@@ -46,10 +46,10 @@ struct PngSpec {
 int channelsOf(int colourType) { return colourType == 0 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4; }
 
 // A file of pseudo-random pixels whose rows cycle through the five filters.
-std::vector<uint8_t> makePng(const PngSpec& spec) {
-    const int bpp = channelsOf(spec.colourType);
-    const size_t stride = size_t(spec.width) * size_t(bpp);
-    std::vector<uint8_t> pixels(stride * size_t(spec.height));
+std::vector<uint8_t> makePng(const PngLayout& layout) {
+    const int bpp = channelsOf(layout.colourType);
+    const size_t stride = size_t(layout.width) * size_t(bpp);
+    std::vector<uint8_t> pixels(stride * size_t(layout.height));
     uint32_t seed = 12345;
     for (size_t i = 0; i < pixels.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -58,7 +58,7 @@ std::vector<uint8_t> makePng(const PngSpec& spec) {
     }
     std::vector<uint8_t> raw;
     const std::vector<uint8_t> zeros(stride, 0);
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < layout.height; ++y) {
         const uint8_t* row = &pixels[size_t(y) * stride];
         const uint8_t* prior = y ? &pixels[size_t(y - 1) * stride] : zeros.data();
         const int filter = y % 5;
@@ -77,18 +77,18 @@ std::vector<uint8_t> makePng(const PngSpec& spec) {
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<uint8_t> ihdr;
-    put32(ihdr, uint32_t(spec.width));
-    put32(ihdr, uint32_t(spec.height));
-    ihdr.insert(ihdr.end(), {8, uint8_t(spec.colourType), 0, 0, 0});
+    put32(ihdr, uint32_t(layout.width));
+    put32(ihdr, uint32_t(layout.height));
+    ihdr.insert(ihdr.end(), {8, uint8_t(layout.colourType), 0, 0, 0});
     chunk(out, "IHDR", ihdr);
-    if (spec.textChunk) {
+    if (layout.textChunk) {
         const std::string text = std::string("Comment") + '\0' + "made by a test";
         chunk(out, "tEXt", {text.begin(), text.end()});
     }
-    const size_t part = (z.size() + size_t(spec.idatParts) - 1) / size_t(spec.idatParts);
+    const size_t part = (z.size() + size_t(layout.idatParts) - 1) / size_t(layout.idatParts);
     for (size_t at = 0; at < z.size(); at += part) {
         const size_t end = std::min(z.size(), at + part);
-        chunk(out, "IDAT", {z.begin() + long(at), z.begin() + long(end)}, spec.badCrc && at == 0);
+        chunk(out, "IDAT", {z.begin() + long(at), z.begin() + long(end)}, layout.badCrc && at == 0);
     }
     chunk(out, "IEND", {});
     return out;
@@ -112,21 +112,21 @@ std::optional<std::vector<uint8_t>> spngPixels(const std::vector<uint8_t>& file)
 }
 
 TEST(PngPaths, EveryKindOfFileDecodesAsSpngDecodesIt) {
-    const PngSpec specs[] = {
+    const PngLayout layouts[] = {
         {1, 1, 6},   {7, 11, 6},  {64, 33, 6, 3}, {17, 9, 2}, {5, 12, 2, 2}, {9, 10, 0},
         {1, 6, 0},   {13, 7, 4},  {3, 15, 4, 4},  // every colour type, one to four IDAT chunks
         {20, 10, 6, 1, true}, {20, 10, 2, 1, true},  // another chunk: spng's own way
     };
-    for (const PngSpec& spec : specs) {
-        SCOPED_TRACE(std::to_string(spec.width) + "x" + std::to_string(spec.height) + " type " +
-                     std::to_string(spec.colourType) + " parts " + std::to_string(spec.idatParts));
-        const std::vector<uint8_t> file = makePng(spec);
+    for (const PngLayout& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.width) + "x" + std::to_string(layout.height) + " type " +
+                     std::to_string(layout.colourType) + " parts " + std::to_string(layout.idatParts));
+        const std::vector<uint8_t> file = makePng(layout);
         const auto expected = spngPixels(file);
         ASSERT_TRUE(expected);
         const auto got = engine::decodePng(file);
         ASSERT_TRUE(got);
-        EXPECT_EQ(got->width, spec.width);
-        EXPECT_EQ(got->height, spec.height);
+        EXPECT_EQ(got->width, layout.width);
+        EXPECT_EQ(got->height, layout.height);
         EXPECT_TRUE(got->pixels == *expected);
     }
 }

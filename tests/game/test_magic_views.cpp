@@ -186,7 +186,7 @@ TEST_F(MagicViewTest, EveryPartColoursAndThePictureIsCelebratedAtAllButOne) {
 TEST_F(MagicViewTest, ClearPixelsFallThroughAndColouredPartsOnlySound) {
     open("Magic_View");
     const Board& b = board();
-    // Part 2 (a star) stands on part 1: beside the star's points part 1 shows.
+    // Piece 2 (a star) stands on piece 1: beside the star's points piece 1 shows.
     const auto beside = fallThroughPoint(2, 1);
     ASSERT_TRUE(beside);
     ASSERT_TRUE(probe::screenBox(b.linePart(2)).containsPoint(*beside));
