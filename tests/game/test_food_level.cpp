@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "mHelper.h"
 #include "scene/SkeletonAnimation.h"
@@ -17,7 +18,8 @@ using namespace engine;
 namespace {
 
 // The "Face_Tuch.png" zones, in the order they are built.
-enum Zone { kFace, kLeftLeg, kRightLeg, kLeftHand, kRightHand, kFishTank };
+// The kitchen builds one more zone after the baby's five, over its fish tank.
+constexpr int kFishTank = kRightHand + 1;
 
 struct ThumbnailCase {
     const char* file;
@@ -46,7 +48,7 @@ protected:
         open("Food_Level", width, height);
         session->wait(1.5);
     }
-    static Node* zone(Zone z) { return find("Face_Tuch.png", z); }
+    static Node* zone(int z) { return find("Face_Tuch.png", size_t(z)); }
     static SkeletonAnimation* skeleton(const char* file) { return findAs<SkeletonAnimation>(file); }
     static std::string playing(const char* file) {
         const auto current = skeleton(file)->getState()->getCurrent(0);
@@ -159,17 +161,7 @@ TEST_F(FoodLevelTest, ThumbnailsClickOneAfterAnotherAndBreatheFromTheStart) {
 }
 
 TEST_F(FoodLevelTest, BabyZonesReactAndTheLeftHandDoesNothing) {
-    const struct {
-        Zone zone;
-        const char* sound;
-        const char* reaction;
-    } cases[] = {
-        {kFace, "Front_No.mp3", "No"},
-        {kLeftLeg, "babylaugh1.mp3", "Left_Leg_touch"},
-        {kRightLeg, "babylaugh1.mp3", "Right_Leg_touch"},
-        {kRightHand, "babylaugh1.mp3", "Right_Hand_touch"},
-    };
-    for (const auto& c : cases) {
+    for (const ZoneReaction& c : kZoneReactions) {
         SCOPED_TRACE(c.reaction);
         openSettled();
         const std::vector<std::string> got = tapOn(zone(c.zone));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "mHelper.h"
 #include "scene/SkeletonAnimation.h"
@@ -30,8 +31,6 @@ const ThumbnailCase kThumbnailCases[] = {
     {{884, 419}, {924, 419}, "BirthdayScreen"}, {{824, 200}, {864, 200}, "DrawPage"},
 };
 
-// The five baby zones, in the order they are built.
-enum Zone { kFace, kLeftLeg, kRightLeg, kTouch, kRightHand };
 
 // A point inside where a thumbnail shows once it has popped in (anchored at its centre), a
 // quarter of its picture away from its middle.

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "mHelper.h"
 #include "scene/SkeletonAnimation.h"
@@ -19,10 +20,6 @@ namespace {
 const Vec2 kSwitchSpot{135.99f, 312.35f};
 const Vec2 kParking{135.99f, 2312.35f};
 
-// The five small and large zones around the baby, in the order they are built after the
-// buttons (the zone over the fish tank comes earlier and is not counted here).
-enum Zone { kFace, kLeftLeg, kRightLeg, kTouch, kRightHand };
-
 class MainScreenTest : public SceneTest {
 protected:
     void open(int width = 1024, int height = 768) { SceneTest::open("Main_Screen", width, height); }
@@ -33,6 +30,7 @@ protected:
     }
 
     static Node* first(const char* file) { return find(file); }
+    // The zone over the fish tank comes before the baby's five.
     static Node* zone(Zone z) { return find("Face_Tuch.png", 1 + z); }
     static Node* title() { return first("Ios_Title.png"); }
     static Node* musicOn() { return first("Main_Music_on.png"); }

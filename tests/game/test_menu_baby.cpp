@@ -2,6 +2,7 @@
 // and a wide screen.
 #include <gtest/gtest.h>
 
+#include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "BabyRig.h"
 #include "mHelper.h"
@@ -20,8 +21,6 @@ struct Menu {
 // The title has one more zone, over its fish tank, before the baby's.
 const Menu kMenus[] = {{"Main_Screen", 1, 7, 5}, {"Main_Level", 0, 5, 7}};
 void PrintTo(const Menu& menu, std::ostream* out) { *out << menu.scene; }
-
-enum Zone { kFace, kLeftLeg, kRightLeg, kLeftHand, kRightHand };
 
 class MenuBabyTest : public SceneTest, public ::testing::WithParamInterface<std::tuple<Menu, std::pair<int, int>>> {
 protected:
@@ -62,17 +61,7 @@ TEST_P(MenuBabyTest, TheBabyWearsItsMenuOutfitAndIdles) {
 }
 
 TEST_P(MenuBabyTest, EachZoneMakesTheBabyReact) {
-    const struct {
-        Zone zone;
-        const char* sound;
-        const char* reaction;
-    } cases[] = {
-        {kFace, "Front_No.mp3", "No"},
-        {kLeftLeg, "babylaugh1.mp3", "Left_Leg_touch"},
-        {kRightLeg, "babylaugh1.mp3", "Right_Leg_touch"},
-        {kRightHand, "babylaugh1.mp3", "Right_Hand_touch"},
-    };
-    for (const auto& c : cases) {
+    for (const ZoneReaction& c : kZoneReactions) {
         SCOPED_TRACE(c.reaction);
         openSettled();
         const std::vector<std::string> got = tapOn(zone(c.zone));
