@@ -31,7 +31,6 @@ const ThumbnailCase kThumbnailCases[] = {
     {{884, 419}, {924, 419}, "BirthdayScreen"}, {{824, 200}, {864, 200}, "DrawPage"},
 };
 
-
 // A point inside where a thumbnail shows once it has popped in (anchored at its centre), a
 // quarter of its picture away from its middle.
 Vec2 insidePoppedBox(const Node* thumbnail) {
