@@ -47,8 +47,6 @@ inline const engine::Vec2 kScoop{50, 300};  // the knife's tip is then in the cr
 
 class CakeSteps : public SceneTest {
 protected:
-    // A point of the running scene's layer, on screen (the layer is squeezed on wide screens).
-    static engine::Vec2 onScreen(engine::Vec2 layerPoint) { return layer()->convertToWorldSpace(layerPoint); }
     // The k-th direct child of the layer showing `file`; null when there is none.
     static engine::Node* child(const std::string& file, size_t k = 0) {
         const auto all = probe::childrenShowing(layer(), file);

@@ -68,7 +68,6 @@ protected:
         const Rect box = lineDrawing()->getBoundingBox();
         return {{box.getMinX() + box.size.width / 4, box.getMidY()}, {box.getMaxX() - box.size.width / 4, box.getMidY()}};
     }
-    Vec2 onScreen(Vec2 layerPoint) { return layer()->convertToWorldSpace(layerPoint); }
     // Drags across the stroke in `seconds` (one move a frame).
     void stroke(double seconds) {
         const auto [a, b] = strokeInLayer();

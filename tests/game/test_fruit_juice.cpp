@@ -78,7 +78,6 @@ protected:
         ASSERT_TRUE(n.strip);
     }
 
-    Vec2 onScreen(Vec2 layerPoint) const { return layer()->convertToWorldSpace(layerPoint); }
     Node* fruitButton(int k) const { return n.strip->getChildByTag(200 + k); }
     std::string playing() const {
         const auto current = n.baby->getState()->getCurrent(0);
@@ -359,23 +358,10 @@ TEST_F(FruitJuiceTest, AnObjectLetGoShortOfItsTargetGlidesHomeAndTouchesWaitForI
         SCOPED_TRACE(c.what);
         openJuice();
         playUpTo(c.stage);
-        dragOn(n.*c.grab, onScreen(c.letGo));
-        const long glideFrames = std::lround(c.letGo.distance(c.home) * 0.1 / 130 * 60);
-        EXPECT_FALSE(n.dropHint->isVisible());
-        EXPECT_GT(n.background->getNumberOfRunningActions(), 0u);
-
-        // Taken again at once: refused, nothing sounds.
-        const std::vector<std::string> refused = tapOn(n.*c.grab);
-        EXPECT_EQ(countStarting(refused, "sfx play"), 0u);
-
-        session->frames(glideFrames - 3);
-        EXPECT_GT(n.background->getNumberOfRunningActions(), 0u) << "still gliding";
-        session->frames(3);
-        EXPECT_EQ(n.background->getNumberOfRunningActions(), 0u);
-        for (Node* Nodes::*part : c.parts) EXPECT_AT(n.*part, c.home);
-
+        std::vector<Node*> parts;
+        for (Node* Nodes::*part : c.parts) parts.push_back(n.*part);
         // Then it can be taken again.
-        const std::vector<std::string> taken = tapOn(n.*c.grab);
+        const std::vector<std::string> taken = expectGlidesHome(n.*c.grab, parts, c.letGo, c.home, n.background, n.dropHint);
         EXPECT_EQ(countStarting(taken, "sfx play \"ObjTap.mp3\""), 1u);
     }
 }

@@ -42,7 +42,6 @@ protected:
     static Label* counter() { return findAs<Label>("FRABK.TTF"); }
     static Node* nextButton() { return find("Main_Next.png"); }
     // Where a point of the layer is on screen (the layer is squeezed on wide screens).
-    static Vec2 onScreen(Vec2 inLayer) { return layer()->convertToWorldSpace(inLayer); }
     // Holds `fruit` still at `offset` from the catch zone's middle.
     static void hold(Node* fruit, Vec2 offset) {
         fruit->stopAllActions();

@@ -134,7 +134,7 @@ private:
     std::map<std::string, Image> pictures;
 };
 
-bool onScreen(const Node* node) {
+bool showsOnScreen(const Node* node) {
     const Rect r = probe::screenBox(node);
     return r.getMinX() >= 0 && r.getMaxX() <= 1024 && r.getMinY() >= 0 && r.getMaxY() <= 768;
 }
@@ -169,7 +169,7 @@ TEST_F(MagicViewTest, EveryPartColoursAndThePictureIsCelebratedAtAllButOne) {
                 // Until the celebration the buttons lie off-screen, hidden.
                 for (const char* button : {c.picture().first.picture, c.picture().second.picture}) {
                     EXPECT_EQ(find(button)->isVisible(), b.getColouredCount() >= n - 1) << button;
-                    EXPECT_EQ(onScreen(find(button)), b.getColouredCount() >= n - 1) << button;
+                    EXPECT_EQ(showsOnScreen(find(button)), b.getColouredCount() >= n - 1) << button;
                 }
             }
             EXPECT_EQ(findAll("Bubble_1.plist").size(), 1u);

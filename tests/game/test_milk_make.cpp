@@ -69,7 +69,6 @@ protected:
         for (int i = 1; i <= 8; ++i) n.thumbs.push_back(only(l, "Milk_Bottle_FlavourThumb" + std::to_string(i) + ".png"));
     }
 
-    Vec2 onScreen(Vec2 layerPoint) const { return layer()->convertToWorldSpace(layerPoint); }
     std::string playing() const {
         const auto current = n.baby->getState()->getCurrent(0);
         return current ? std::string(current->animation) : "";
@@ -361,23 +360,10 @@ TEST_F(MilkMakeTest, AnObjectLetGoShortOfItsTargetGlidesHomeAndTouchesWaitForIt)
         SCOPED_TRACE(c.what);
         openMilk();
         playUpTo(c.stage);
-        dragOn(n.*c.grab, onScreen(c.letGo));
-        const long glideFrames = std::lround(c.letGo.distance(c.home) * 0.1 / 130 * 60);
-        ASSERT_GT(glideFrames, 6);
-        EXPECT_FALSE(n.dropHint->isVisible());
-        EXPECT_GT(n.background->getNumberOfRunningActions(), 0u);
-
-        // Taken again at once: refused, nothing sounds.
-        EXPECT_EQ(countStarting(tapOn(n.*c.grab), "sfx play"), 0u);
-
-        session->frames(glideFrames - 3);
-        EXPECT_GT(n.background->getNumberOfRunningActions(), 0u) << "still gliding";
-        session->frames(3);
-        EXPECT_EQ(n.background->getNumberOfRunningActions(), 0u);
-        for (Node* Nodes::*part : c.parts) EXPECT_AT(n.*part, c.home);
-
+        std::vector<Node*> parts;
+        for (Node* Nodes::*part : c.parts) parts.push_back(n.*part);
         // Then it can be taken again, and dropped where it belongs.
-        const std::vector<std::string> taken = tapOn(n.*c.grab);
+        const std::vector<std::string> taken = expectGlidesHome(n.*c.grab, parts, c.letGo, c.home, n.background, n.dropHint);
         EXPECT_EQ(countStarting(taken, "sfx play \"ObjTap.mp3\""), 1u);
         session->wait(2);
         EXPECT_FALSE(c.dropped(n));

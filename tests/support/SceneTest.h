@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ protected:
         return static_cast<T*>(find(file, k));
     }
 
+    // A point of the scene's layer where it shows on screen (what taps and drags are given).
+    static engine::Vec2 onScreen(engine::Vec2 layerPoint) { return layer()->convertToWorldSpace(layerPoint); }
+
     // ---- the trace
     size_t mark() const { return trace.size(); }
     // What the opened scene's set-up wrote: the lines after the launch's last stored key and its
@@ -93,6 +97,27 @@ protected:
     // Drags `node` onto the centre of `target`.
     std::vector<std::string> dragOnto(const engine::Node* node, const engine::Node* target, double seconds = 0.5) {
         return target ? dragOn(node, probe::screenCentre(target), seconds) : std::vector<std::string>{};
+    }
+
+    // `grab` dragged to `letGo` (a layer point) and let go short of its target: while the parts
+    // glide home, for |distance x 0.1 / 130| s, the lock node is busy and a tap on `grab` plays
+    // nothing; then every part stands at `home`. A drop hint, when given, is hidden once `grab` is
+    // let go. Returns what a tap on `grab` does afterwards.
+    std::vector<std::string> expectGlidesHome(engine::Node* grab, const std::vector<engine::Node*>& parts,
+                                              engine::Vec2 letGo, engine::Vec2 home, const engine::Node* lock,
+                                              const engine::Node* dropHint = nullptr) {
+        dragOn(grab, onScreen(letGo));
+        if (dropHint) EXPECT_FALSE(dropHint->isVisible()) << "the drop hint, once let go";
+        const long glideFrames = std::lround(letGo.distance(home) * 0.1 / 130 * 60);
+        EXPECT_GT(glideFrames, 3);
+        EXPECT_GT(lock->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(countStarting(tapOn(grab), "sfx play"), 0u) << "taken again while it glides";
+        session->frames(glideFrames - 3);
+        EXPECT_GT(lock->getNumberOfRunningActions(), 0u) << "still gliding";
+        session->frames(3);
+        EXPECT_EQ(lock->getNumberOfRunningActions(), 0u);
+        for (const engine::Node* part : parts) EXPECT_LT(part->getPosition().distance(home), 0.01f);
+        return tapOn(grab);
     }
 
     // A key release and what it caused.
