@@ -353,20 +353,12 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, SceneTour, ::testing::ValuesIn(kGameScenes)
 
 // ---- the generator ---------------------------------------------------------------------
 
-struct GeneratorRun {
-    int code;
-    std::string output;
-};
+using GeneratorRun = CommandRun;
 
 GeneratorRun assetgen(const std::string& manifestFile, const std::string& skeletonsFile, const std::string& out) {
     const std::string cmd = std::string(NURSERY_ASSETGEN) + " --manifest '" + manifestFile + "' --skeletons '" +
                             skeletonsFile + "' --font '" NURSERY_PACK_FONT "' --out '" + out + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string output;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-    const int status = pclose(p);
-    return {WEXITSTATUS(status), output};
+    return runCommand(cmd);
 }
 
 std::map<std::string, std::string> folderContents(const std::string& dir) {
@@ -379,7 +371,7 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytes) {
     TempDir dir;
     for (const char* out : {"a", "b"}) {
         const GeneratorRun run = assetgen(sourceFile("assets/manifest"), sourceFile("assets/skeletons.json"), dir.path + out);
-        ASSERT_EQ(run.code, 0) << run.output;
+        ASSERT_EQ(run.code, 0) << run.out;
     }
     const auto a = folderContents(dir.path + "a"), b = folderContents(dir.path + "b");
     EXPECT_EQ(a.size(), manifest().size() + 1);  // and the pack's marker
@@ -429,7 +421,7 @@ TEST(AssetGenerator, RefusesBrokenDescriptionsAndKeepsThePackItHad) {
         dir.write("s.json", c.skeletonsText);
         const GeneratorRun run = assetgen(dir.path + "m.tsv", dir.path + "s.json", out);
         EXPECT_EQ(run.code, 1);
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_EQ(folderContents(out), before);
     }
     // A folder that holds something else is never replaced.

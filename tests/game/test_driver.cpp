@@ -16,10 +16,7 @@
 namespace {
 
 // Runs the nursery executable with `args`, feeding `script` on standard input.
-struct RunResult {
-    int code;
-    std::string out;
-};
+using RunResult = CommandRun;
 RunResult runNursery(const std::string& args, const std::string& script) {
     char path[] = "/tmp/nursery-script-XXXXXX";
     const int fd = mkstemp(path);
@@ -28,14 +25,9 @@ RunResult runNursery(const std::string& args, const std::string& script) {
     std::fputs(script.c_str(), f);
     std::fclose(f);
     const std::string cmd = std::string(NURSERY_BINARY) + " " + args + " < " + path + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
+    const RunResult run = runCommand(cmd);
     std::remove(path);
-    return {WEXITSTATUS(status), out};
+    return run;
 }
 
 }  // namespace

@@ -32,22 +32,13 @@ using namespace engine;
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string out;
-};
+using RunResult = CommandRun;
 
 // Runs nursery through the shell (`args` may redirect), standard error with standard output
 // (`args` given after that, so that it may close standard output).
 RunResult runShell(const std::string& args, const std::string& env = "") {
     const std::string cmd = env + " " + std::string(NURSERY_BINARY) + " 2>&1 " + args;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return runCommand(cmd);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

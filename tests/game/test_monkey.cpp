@@ -246,19 +246,8 @@ TEST(MonkeyReplay, TheSameSeedPlaysTheSameSessionAndAnotherSeedAnother) {
 
 namespace {
 
-struct ProgramRun {
-    int code;
-    std::string out;
-};
-
-ProgramRun shell(const std::string& command) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using ProgramRun = CommandRun;
+ProgramRun shell(const std::string& command) { return runCommand(command + " 2>&1"); }
 
 }  // namespace
 

@@ -38,20 +38,7 @@ std::string windowEnvironment(const std::string& display) {
     return "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled: ";
 }
 
-struct RunResult {
-    int code;
-    std::string output;
-};
-
-RunResult runShell(const std::string& command) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+CommandRun runShell(const std::string& command) { return runCommand(command + " 2>&1"); }
 
 engine::Image readPng(const std::string& path) {
     std::vector<uint8_t> data;
@@ -113,10 +100,10 @@ TEST_F(WindowProgramTest, AReplayInTheWindowTracesAndLooksAsHeadless) {
     for (const char* run : {"window", "headless"}) std::filesystem::create_directories(dir.path + run);
     const std::string common = std::string(NURSERY_BINARY) + " --script ../replay.script --trace trace.txt" +
                                " --seed 7 --screen 1136x640 --writable store";
-    const RunResult window = runShell("cd " + dir.path + "window && " + windowEnvironment(display->name()) + common);
-    const RunResult headless = runShell("cd " + dir.path + "headless && " + common + " --headless");
-    ASSERT_EQ(window.code, 0) << window.output;
-    ASSERT_EQ(headless.code, 0) << headless.output;
+    const CommandRun window = runShell("cd " + dir.path + "window && " + windowEnvironment(display->name()) + common);
+    const CommandRun headless = runShell("cd " + dir.path + "headless && " + common + " --headless");
+    ASSERT_EQ(window.code, 0) << window.out;
+    ASSERT_EQ(headless.code, 0) << headless.out;
 
     const std::string trace = dir.read("window/trace.txt");
     EXPECT_EQ(trace, dir.read("headless/trace.txt"));
@@ -136,21 +123,21 @@ TEST(WindowProgram, WithoutADisplayTheProgramSaysSoAndExitsTwo) {
     TempDir dir;
     dir.write("a.script", "wait 1\nquit\n");
     // A display nobody serves.
-    const RunResult r = runShell(windowEnvironment(":65000") + "SDL_VIDEODRIVER=x11 " + NURSERY_BINARY + " --script " +
+    const CommandRun r = runShell(windowEnvironment(":65000") + "SDL_VIDEODRIVER=x11 " + NURSERY_BINARY + " --script " +
                                  dir.path + "a.script --writable " + dir.path + "store");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find("nursery: cannot open a window: "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("; run with --headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("nursery: cannot open a window: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; run with --headless"), std::string::npos) << r.out;
 }
 
 TEST(WindowProgram, ABadScriptStopsBeforeTheWindowOpens) {
     TempDir dir;
     dir.write("bad.script", "wait 1\nfly 3\n");
-    const RunResult r = runShell("DISPLAY=:65000 SDL_VIDEODRIVER=x11 " + std::string(NURSERY_BINARY) + " --script " +
+    const CommandRun r = runShell("DISPLAY=:65000 SDL_VIDEODRIVER=x11 " + std::string(NURSERY_BINARY) + " --script " +
                                  dir.path + "bad.script");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("cannot open a window"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot open a window"), std::string::npos) << r.out;
 }
 
 // ---- the window runner in this process

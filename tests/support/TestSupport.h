@@ -1,11 +1,14 @@
 #pragma once
 // Small helpers shared by the test suites.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/FileUtils.h"
 #include "platform/Trace.h"
@@ -52,3 +55,19 @@ struct TraceCapture {
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 };
+
+// A shell command's exit code (-1 when it did not exit by itself) and what it wrote to standard
+// output; `command` carries its own redirections (append " 2>&1" to take standard error too).
+struct CommandRun {
+    int code;
+    std::string out;
+};
+inline CommandRun runCommand(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return {-1, ""};
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
