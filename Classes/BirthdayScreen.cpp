@@ -132,6 +132,14 @@ FiniteTimeAction* swayOnce(float degrees, float seconds) {
                rotateBy(seconds, -degrees));
 }
 
+// The fan of the left bunch, with its last balloon turned back to -10. The turn is known before
+// the balloon's sway starts: a rotate-by takes its start angle when it is run, so an angle set
+// afterwards would be overwritten by the first frame of the sway.
+float staticBalloonRotation(int k) {
+    if (k == kBunchSize - 1) return kLastLeftBalloonRotation;
+    return k < 6 ? -30.0f + 10 * k : -15.0f + 10 * (k - 6);
+}
+
 FiniteTimeAction* stretchOnce(float toHeight, float seconds) {
     return seq(scaleTo(seconds, {1, toHeight}), scaleTo(seconds, {1, 1}));
 }
@@ -248,13 +256,12 @@ void BirthdayScreen::buildStaticBalloons() {
     for (int k = 0; k < kStaticBalloons; ++k) {
         Sprite* balloon = Sprite::create(numbered("BirthdayBallon%d.png", k % kBalloonColours + 1));
         balloon->setAnchorPoint({0.5f, 0.1f});
-        balloon->setRotation(k < 6 ? -30.0f + 10 * k : -15.0f + 10 * (k - 6));
+        balloon->setRotation(staticBalloonRotation(k));
         addChild(balloon);
         balloon->runAction(forever(stretchOnce(kBalloonStretch, kBalloonStretchTime)));
         balloon->runAction(forever(swayOnce(kBalloonSway, kBalloonSwayTime)));
         staticBalloons[k] = balloon;
     }
-    staticBalloons[kBunchSize - 1]->setRotation(kLastLeftBalloonRotation);
     for (int k = 0; k < kBunchSize; ++k) staticBalloons[k]->setPosition(kBunchPlaces[k]);
     for (int k = 0; k < kBunchSize; ++k) {
         Sprite* left = staticBalloons[k];

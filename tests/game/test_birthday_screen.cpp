@@ -60,6 +60,16 @@ protected:
         return current ? std::string(current->animation) : "";
     }
 
+    // The balloon pictures that are children of the layer (the static ones: a rising balloon
+    // hangs under its holder), in the order they were added.
+    static std::vector<Node*> staticBalloons() {
+        std::vector<Node*> balloons;
+        for (int c = 1; c <= 7; ++c)
+            for (Node* n : probe::childrenShowing(layer(), "BirthdayBallon" + std::to_string(c) + ".png"))
+                balloons.push_back(n);
+        std::sort(balloons.begin(), balloons.end(), [](Node* a, Node* b) { return a->getOrderOfArrival() < b->getOrderOfArrival(); });
+        return balloons;
+    }
     // The rising balloons' holders: the layer's brush stamps with tags from 500.
     static std::vector<Node*> holders() {
         std::vector<Node*> out;
@@ -137,12 +147,8 @@ TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
 
         // Two bunches of 13 static balloons; the right one is the left one 780 units further
         // right, turned alike.
-        std::vector<Node*> balloons;
-        for (int c = 1; c <= 7; ++c)
-            for (Node* n : probe::childrenShowing(layer(), "BirthdayBallon" + std::to_string(c) + ".png"))
-                balloons.push_back(n);
+        const std::vector<Node*> balloons = staticBalloons();
         ASSERT_EQ(balloons.size(), 26u) << "only the static balloons are children of the layer";
-        std::sort(balloons.begin(), balloons.end(), [](Node* a, Node* b) { return a->getOrderOfArrival() < b->getOrderOfArrival(); });
         for (int k = 0; k < 13; ++k) {
             EXPECT_NEAR(balloons[k + 13]->getPositionX() - balloons[k]->getPositionX(), 780, 1e-3);
             EXPECT_EQ(balloons[k + 13]->getPositionY(), balloons[k]->getPositionY());
@@ -162,6 +168,20 @@ TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
         EXPECT_EQ(checkpoints().size(), 0u);
         EXPECT_EQ(child("Butter_Dish.png"), nullptr);
         EXPECT_EQ(child("Owan_Boul_Cake_2.png"), nullptr);
+    }
+}
+
+// Each bunch fans out from -30, with its last balloon turned back to -10; the right bunch is
+// turned as the left. After the first frame each has swayed by a twelfth of a degree.
+TEST_F(BirthdayScreenTest, TheStaticBalloonsStandAtTheirFanAnglesAfterTheFirstFrame) {
+    constexpr float kBunchRotations[13] = {-30, -20, -10, 0, 10, 20, -15, -5, 5, 15, 25, 35, -10};
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(screenName(w, h));
+        openPlain(w, h);
+        const std::vector<Node*> balloons = staticBalloons();
+        ASSERT_EQ(balloons.size(), 26u);
+        for (int k = 0; k < 26; ++k)
+            EXPECT_NEAR(balloons[k]->getRotation(), kBunchRotations[k % 13], 0.2) << "balloon " << k;
     }
 }
 
