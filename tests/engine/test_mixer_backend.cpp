@@ -296,3 +296,53 @@ TEST_F(MixerBackendTest, MusicOfOurOwnDecodingPlaysStopsAndIsKept) {
     EXPECT_FALSE(mixer->isMusicPlaying());
     EXPECT_EQ(mixer->musicPath(), "");
 }
+
+// The master stage, pulled block by block from the held device: a lone effect reaches the output
+// sample for sample (only the limiter's look-ahead later), eight of it at once never reach full
+// scale, an effect's slot frees at its end, a looping one goes on, and a pause holds them.
+TEST_F(MixerBackendTest, EffectsAreMixedExactlyAndTheirSumIsLimited) {
+    const engine::PcmFormat out = mixer->outputFormat();
+    const size_t n = size_t(out.channels);
+    const std::string loud = files.write("loud.mp3", mp3(out.rate, 2, out.rate / 4));  // 0.25 s at -4.4 dBFS
+    mixer->holdDevice();
+    auto pull = [&](size_t frames) {
+        std::vector<int16_t> block(frames * n);
+        mixer->pull(block.data(), frames);
+        return block;
+    };
+
+    const unsigned one = mixer->playEffect(loud, false, 1, 0, 1);
+    size_t bytes = 0;
+    const auto* pcm = reinterpret_cast<const int16_t*>(mixer->effectData(one, bytes));
+    ASSERT_NE(pcm, nullptr);
+    const size_t frames = bytes / out.frameBytes();
+    const size_t latency = size_t(out.rate) * 15 / 10000 + 1;  // the limiter's 1.5 ms, rounded up
+    const std::vector<int16_t> got = pull(frames + latency);
+    EXPECT_FALSE(mixer->isEffectPlaying(one));  // played to its end: its slot is free
+    size_t delay = 0;
+    while (delay < latency && got[delay * n] == 0) ++delay;
+    ASSERT_LT(delay, latency);
+    for (size_t i = 0; i + delay * n < got.size() && i < frames * n; ++i)
+        ASSERT_EQ(got[i + delay * n], pcm[i]) << "sample " << i;
+
+    for (int i = 0; i < 8; ++i) ASSERT_NE(mixer->playEffect(loud, false, 1, 0, 1), 0u);
+    const std::vector<int16_t> eight = pull(frames + latency);
+    int peak = 0;
+    for (int16_t s : eight) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_LE(peak, int(std::lround(32768 * mixer->ceiling())));
+    EXPECT_GT(peak, 32768 / 2);
+
+    const unsigned looping = mixer->playEffect(loud, true, 1, 0, 1);
+    pull(frames * 3);
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
+    mixer->pauseAll();
+    pull(latency);  // what the limiter still held
+    for (int16_t s : pull(1000)) ASSERT_EQ(s, 0);
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
+    mixer->resumeAll();
+    int resumed = 0;
+    for (int16_t s : pull(2000)) resumed = std::max(resumed, std::abs(int(s)));
+    EXPECT_GT(resumed, 1000);
+    mixer->stopEffect(looping);
+    EXPECT_FALSE(mixer->isEffectPlaying(looping));
+}
