@@ -23,14 +23,6 @@ constexpr int kChunkFrames = 1024;  // about 23 ms of latency
 float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }  // NaN counts as 0
 int mixerVolume(float v) { return int(std::lround(unit(v) * MIX_MAX_VOLUME)); }
 
-// SDL's audio lock, for the state the post-mix hook reads.
-struct AudioLock {
-    AudioLock() { SDL_LockAudio(); }
-    ~AudioLock() { SDL_UnlockAudio(); }
-    AudioLock(const AudioLock&) = delete;
-    AudioLock& operator=(const AudioLock&) = delete;
-};
-
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string& error) {
@@ -124,12 +116,20 @@ void MixerAudioBackend::applyVolume(int slot) {
     Mix_Volume(slot, volume);
     // The same steps of 1/128 as SDL_mixer's channels, and its pan law: the far side is cut.
     const float v = float(volume) / float(MIX_MAX_VOLUME);
-    AudioLock lock;
+    std::lock_guard lock(voicesMutex_);
     s.left = v * (s.pan > 0 ? 1.0f - s.pan : 1.0f);
     s.right = v * (s.pan < 0 ? 1.0f + s.pan : 1.0f);
 }
 
-bool MixerAudioBackend::slotBusy(int slot) const { return slots_[size_t(slot)].active || Mix_Playing(slot); }
+bool MixerAudioBackend::slotBusy(int slot) const {
+    {
+        std::lock_guard lock(voicesMutex_);
+        if (slots_[size_t(slot)].active) return true;
+    }
+    // Outside our lock: SDL_mixer takes the device's, which the audio thread holds while it
+    // waits for ours.
+    return Mix_Playing(slot) != 0;
+}
 
 unsigned MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, float /*pitch*/, float pan,
                                        float gain) {
@@ -137,11 +137,8 @@ unsigned MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, f
     if (!sound) return 0;
     // Only this thread starts sounds, so a free slot stays free until it is used here.
     int slot = -1;
-    {
-        AudioLock lock;
-        for (int c = 0; c < kChannels && slot < 0; ++c)
-            if (!slotBusy(c)) slot = c;
-    }
+    for (int c = 0; c < kChannels && slot < 0; ++c)
+        if (!slotBusy(c)) slot = c;
     if (slot < 0) return 0;
 
     Slot& s = slots_[size_t(slot)];
@@ -154,11 +151,11 @@ unsigned MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, f
         const auto right = Uint8(std::lround(255.0f * (s.pan < 0 ? 1.0f + s.pan : 1.0f)));
         Mix_SetPanning(slot, left, right);  // 255/255 removes the effect: centre
         if (Mix_PlayChannel(slot, sound->chunk, loop ? -1 : 0) < 0) return 0;
-        AudioLock lock;
+        std::lock_guard lock(voicesMutex_);
         s.pcm = nullptr;
     } else {
         // Ours: it starts with the next block the device asks for.
-        AudioLock lock;
+        std::lock_guard lock(voicesMutex_);
         s.pcm = &sound->pcm;
         s.position = 0;
         s.loop = loop;
@@ -174,9 +171,7 @@ unsigned MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, f
 int MixerAudioBackend::channelOf(unsigned handle) const {
     if (handle == 0) return -1;
     for (int c = 0; c < kChannels; ++c) {
-        if (slots_[size_t(c)].handle != handle) continue;
-        AudioLock lock;
-        return slotBusy(c) ? c : -1;
+        if (slots_[size_t(c)].handle == handle) return slotBusy(c) ? c : -1;
     }
     return -1;
 }
@@ -192,14 +187,14 @@ void MixerAudioBackend::stopEffect(unsigned handle) {
     const int c = channelOf(handle);
     if (c < 0) return;
     Mix_HaltChannel(c);
-    AudioLock lock;
+    std::lock_guard lock(voicesMutex_);
     slots_[size_t(c)].active = false;
     slots_[size_t(c)].handle = 0;
 }
 
 void MixerAudioBackend::stopAllEffects() {
     Mix_HaltChannel(-1);
-    AudioLock lock;
+    std::lock_guard lock(voicesMutex_);
     for (Slot& s : slots_) {
         s.active = false;
         s.handle = 0;
@@ -208,7 +203,13 @@ void MixerAudioBackend::stopAllEffects() {
 
 void MixerAudioBackend::postMix(void* backend, uint8_t* stream, int bytes) {
     auto* self = static_cast<MixerAudioBackend*>(backend);
-    if (bytes > 0) self->finishMix(reinterpret_cast<int16_t*>(stream), size_t(bytes) / self->output_.frameBytes());
+    if (bytes <= 0) return;
+    std::lock_guard lock(self->voicesMutex_);
+    if (self->held_) {
+        std::fill(stream, stream + bytes, uint8_t(0));  // a test pulls the sound instead
+        return;
+    }
+    self->finishMix(reinterpret_cast<int16_t*>(stream), size_t(bytes) / self->output_.frameBytes());
 }
 
 void MixerAudioBackend::finishMix(int16_t* stream, size_t frames) {
@@ -251,15 +252,23 @@ void MixerAudioBackend::finishMix(int16_t* stream, size_t frames) {
 }
 
 void MixerAudioBackend::holdDevice() {
-    SDL_PauseAudio(1);
+    {
+        std::lock_guard lock(player_.mutex);
+        player_.held = true;
+    }
+    std::lock_guard lock(voicesMutex_);
     held_ = true;
 }
 
 void MixerAudioBackend::pull(int16_t* out, size_t frames) {
     std::fill(out, out + frames * size_t(output_.channels), int16_t(0));
-    if (!held_ || !ownDecoding_) return;
-    AudioLock lock;  // as the device's callback holds it
-    if (hooked_) mixMusic(&player_, reinterpret_cast<uint8_t*>(out), int(frames * output_.frameBytes()));
+    if (!ownDecoding_) return;
+    {
+        std::lock_guard lock(player_.mutex);
+        if (!player_.held) return;
+        if (hooked_) player_.mixInto(reinterpret_cast<uint8_t*>(out), int(frames * output_.frameBytes()));
+    }
+    std::lock_guard lock(voicesMutex_);
     finishMix(out, frames);
 }
 
@@ -271,6 +280,11 @@ void MixerAudioBackend::setEffectsVolume(float volume) {
 void MixerAudioBackend::mixMusic(void* user, uint8_t* out, int bytes) {
     auto* p = static_cast<MusicPlayer*>(user);
     std::lock_guard lock(p->mutex);
+    if (!p->held) p->mixInto(out, bytes);
+}
+
+void MixerAudioBackend::MusicPlayer::mixInto(uint8_t* out, int bytes) {
+    MusicPlayer* p = this;
     if (!p->stream || !p->playing || p->paused || bytes <= 0) return;
     const size_t frameBytes = sizeof(int16_t) * size_t(p->channels);
     const size_t frames = size_t(bytes) / frameBytes;
@@ -358,7 +372,7 @@ void MixerAudioBackend::pauseAll() {
     Mix_Pause(-1);
     Mix_PauseMusic();
     {
-        AudioLock lock;
+        std::lock_guard lock(voicesMutex_);
         effectsPaused_ = true;
     }
     std::lock_guard lock(player_.mutex);
@@ -369,7 +383,7 @@ void MixerAudioBackend::resumeAll() {
     Mix_Resume(-1);
     Mix_ResumeMusic();
     {
-        AudioLock lock;
+        std::lock_guard lock(voicesMutex_);
         effectsPaused_ = false;
     }
     std::lock_guard lock(player_.mutex);

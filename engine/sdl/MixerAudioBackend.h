@@ -28,8 +28,7 @@
 // ignored: effects always play at their recorded pitch.
 //
 // The mixer is one per process, so only one backend can be open at a time. Used from the main
-// thread only; what the audio thread reads is guarded by SDL's audio lock (the effects) or the
-// music player's mutex.
+// thread only; what the audio thread reads is guarded by the backend's own mutexes.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,14 +106,14 @@ private:
     // The decoded effect, or null (logged once per path) when it cannot be decoded.
     const Effect* effect(const std::string& path);
     void applyVolume(int slot);
-    // Whether `slot` is sounding. Called with the audio lock held.
+    // Whether `slot` is sounding.
     bool slotBusy(int slot) const;
     void releaseMusic();
     // The music of our own decoding, read on the audio thread.
     static void mixMusic(void* player, uint8_t* out, int bytes);
     // The master stage, on the audio thread: our effects added to SDL_mixer's mix, then limited.
     static void postMix(void* backend, uint8_t* stream, int bytes);
-    void finishMix(int16_t* stream, size_t frames);
+    void finishMix(int16_t* stream, size_t frames);  // with voicesMutex_ held
     bool decodedByUs(const std::string& path) const { return ownDecoding_ && soundFileKind(path) != SoundFileKind::Other; }
 
     struct Slot {
@@ -122,7 +121,7 @@ private:
         float gain = 1.0f;
         float pan = 0.0f;
         // An effect of our own decoding, mixed by finishMix. `active` and `position` are the
-        // audio thread's to advance; everything is read and written under the audio lock.
+        // audio thread's to advance; these and the sides' volumes are shared under voicesMutex_.
         const std::vector<int16_t>* pcm = nullptr;
         size_t position = 0;  // in frames
         bool loop = false, active = false;
@@ -134,7 +133,10 @@ private:
         bool playing = false, loop = false, paused = false;
         int volume = 128;  // 0..128
         int channels = 2;
+        bool held = false;  // the device is held: only pull() reads the track
         std::vector<int16_t> block;
+        // Mixes the next `bytes` of the track into `out` (with the mutex held).
+        void mixInto(uint8_t* out, int bytes);
     };
 
     PcmFormat output_;
@@ -149,11 +151,13 @@ private:
     unsigned nextHandle_ = 1;
     float effectsVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
-    // The audio thread's: the mix in floating point, and the master limiter.
-    std::vector<float> mix_;
+    // Between the main thread and the audio thread: the slots' playing state and volumes, and
+    // the following. Never held while calling into SDL_mixer, which takes the device's lock.
+    mutable std::mutex voicesMutex_;
+    std::vector<float> mix_;  // the mix in floating point
     Limiter limiter_;
-    bool effectsPaused_ = false;  // under the audio lock
-    bool held_ = false;
+    bool effectsPaused_ = false;
+    bool held_ = false;  // holdDevice()
 };
 
 }  // namespace engine
