@@ -9,6 +9,8 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -345,4 +347,17 @@ TEST_F(MixerBackendTest, EffectsAreMixedExactlyAndTheirSumIsLimited) {
     EXPECT_GT(resumed, 1000);
     mixer->stopEffect(looping);
     EXPECT_FALSE(mixer->isEffectPlaying(looping));
+}
+
+// On the device itself (the dummy driver's audio thread, in real time) the master stage mixes
+// the effects: a short one plays to its end and frees its slot, while a looping one goes on.
+TEST_F(MixerBackendTest, TheDeviceItselfPlaysTheEffectsThroughTheMasterStage) {
+    const std::string blip = files.write("blip.wav", wav(1100));  // 50 ms
+    const unsigned once = mixer->playEffect(blip, false, 1, 0, 1);
+    const unsigned looping = mixer->playEffect(blip, true, 1, 0, 1);
+    ASSERT_TRUE(mixer->isEffectPlaying(once));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mixer->isEffectPlaying(once) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(mixer->isEffectPlaying(once)) << "the device never played the effect";
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
 }

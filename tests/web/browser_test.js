@@ -335,6 +335,10 @@ async function startScreenRuns(args, base, scriptName, nativeTrace, check) {
         const a = got.split('\n'), b = nativeTrace.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
         console.log(`  first difference at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${b[i]}`);
       }
+      // Full screen and the landscape lock may be refused (a headless browser has no screen to
+      // turn): silently, with nothing on the console.
+      check(page.errors.length === 0, `${how}: nothing on the console but the trace (${page.errors.length})`);
+      for (const e of page.errors.slice(0, 5)) console.log('  console: ' + e);
       await page.send('Page.close').catch(() => {});
     }
   } finally {
