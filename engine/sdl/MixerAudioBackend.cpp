@@ -114,11 +114,13 @@ void MixerAudioBackend::applyVolume(int slot) {
     Slot& s = slots_[size_t(slot)];
     const int volume = mixerVolume(effectsVolume_ * s.gain);
     Mix_Volume(slot, volume);
-    // The same steps of 1/128 as SDL_mixer's channels, and its pan law: the far side is cut.
+    // The same steps of 1/128 as SDL_mixer's channels, and its pan law: the far side is cut
+    // (a mono device has no sides: pan does nothing there).
     const float v = float(volume) / float(MIX_MAX_VOLUME);
+    const bool stereo = output_.channels == 2;
     std::lock_guard lock(voicesMutex_);
-    s.left = v * (s.pan > 0 ? 1.0f - s.pan : 1.0f);
-    s.right = v * (s.pan < 0 ? 1.0f + s.pan : 1.0f);
+    s.left = v * (stereo && s.pan > 0 ? 1.0f - s.pan : 1.0f);
+    s.right = v * (stereo && s.pan < 0 ? 1.0f + s.pan : 1.0f);
 }
 
 bool MixerAudioBackend::slotBusy(int slot) const {

@@ -347,6 +347,30 @@ TEST_F(MixerBackendTest, EffectsAreMixedExactlyAndTheirSumIsLimited) {
     EXPECT_GT(resumed, 1000);
     mixer->stopEffect(looping);
     EXPECT_FALSE(mixer->isEffectPlaying(looping));
+    pull(latency);
+
+    // Gain and pan as SDL_mixer's channels had them: half the gain is half the sample, and a pan
+    // cuts the far side (fully at -1).
+    if (n == 2) {
+        struct Case { float pan, gain, left, right; };
+        for (const Case c : {Case{-1, 1, 1, 0}, Case{0.5f, 1, 0.5f, 1}, Case{0, 0.5f, 0.5f, 0.5f}}) {
+            SCOPED_TRACE("pan " + std::to_string(c.pan) + ", gain " + std::to_string(c.gain));
+            const unsigned h = mixer->playEffect(loud, false, 1, c.pan, c.gain);
+            const std::vector<int16_t> got = pull(frames + latency);
+            double left = 0, right = 0, sourceLeft = 0, sourceRight = 0;
+            for (size_t f = 0; f < frames; ++f) {
+                sourceLeft = std::max(sourceLeft, std::fabs(double(pcm[2 * f])));
+                sourceRight = std::max(sourceRight, std::fabs(double(pcm[2 * f + 1])));
+            }
+            for (size_t f = 0; f < got.size() / 2; ++f) {
+                left = std::max(left, std::fabs(double(got[2 * f])));
+                right = std::max(right, std::fabs(double(got[2 * f + 1])));
+            }
+            EXPECT_NEAR(left / sourceLeft, c.left, 0.01);
+            EXPECT_NEAR(right / sourceRight, c.right, 0.01);
+            EXPECT_FALSE(mixer->isEffectPlaying(h));
+        }
+    }
 }
 
 // On the device itself (the dummy driver's audio thread, in real time) the master stage mixes
