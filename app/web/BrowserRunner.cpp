@@ -246,7 +246,7 @@ int BrowserRunner::onTouch(int type, const void* event, void* self) {
     auto& r = *static_cast<BrowserRunner*>(self);
     const auto& e = *static_cast<const EmscriptenTouchEvent*>(event);
     if (r.stopped_ || r.inBackground_) return 1;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) WebAudioBackend::unlock();
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) WebAudioBackend::unlock();  // browsers allow it when a touch ends
     for (int i = 0; i < e.numTouches; ++i) {
         const EmscriptenTouchPoint& t = e.touches[i];
         if (!t.isChanged) continue;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/FileUtils.h"
@@ -47,7 +48,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string& error) {
     return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
 }
 
-MixerAudioBackend::MixerAudioBackend() : channels_(kChannels) {
+MixerAudioBackend::MixerAudioBackend() : slots_(kChannels), limiter_(kFrequency, kOutputChannels) {
     // The device may have been opened at another rate or channel count than asked for.
     int rate = kFrequency, channels = kOutputChannels;
     Uint16 format = AUDIO_S16SYS;
@@ -58,12 +59,19 @@ MixerAudioBackend::MixerAudioBackend() : channels_(kChannels) {
     player_.block.resize(size_t(kChunkFrames) * 4 * size_t(channels));
     for (int c = 0; c < kChannels; ++c) applyVolume(c);
     Mix_VolumeMusic(mixerVolume(musicVolume_));
+    // The master stage works on 16-bit samples; on any other device SDL_mixer mixes alone.
+    if (ownDecoding_) {
+        limiter_ = Limiter(rate, channels);
+        mix_.resize(size_t(kChunkFrames) * 4 * size_t(channels));
+        Mix_SetPostMix(&MixerAudioBackend::postMix, this);
+    }
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
     releaseMusic();
     Mix_HookMusic(nullptr, nullptr);
+    Mix_SetPostMix(nullptr, nullptr);  // takes the audio lock: no mix is running after it
     for (auto& [path, effect] : effects_)
         if (effect.chunk) Mix_FreeChunk(effect.chunk);
     Mix_CloseAudio();  // the audio thread ends here, before player_ goes
@@ -72,65 +80,101 @@ MixerAudioBackend::~MixerAudioBackend() {
     gMixerOpen = false;
 }
 
-Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
-    const auto it = effects_.find(path);
-    if (it != effects_.end()) return it->second.chunk;
-    Effect effect;
-    if (!decodedByUs(path)) {
-        effect.chunk = Mix_LoadWAV(path.c_str());
-    } else {
-        std::string error;
-        if (auto pcm = decodeSoundFile(path, output_, error)) {
-            effect.pcm = std::move(*pcm);
-            // The chunk points into effect.pcm, whose buffer stays put when the entry moves.
-            effect.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(effect.pcm.data()),
-                                             Uint32(effect.pcm.size() * sizeof(int16_t)));
+const MixerAudioBackend::Effect* MixerAudioBackend::effect(const std::string& path) {
+    auto it = effects_.find(path);
+    if (it == effects_.end()) {
+        Effect e;
+        if (!decodedByUs(path)) {
+            e.chunk = Mix_LoadWAV(path.c_str());
+        } else {
+            std::string error;
+            if (auto pcm = decodeSoundFile(path, output_, error)) e.pcm = std::move(*pcm);
         }
+        if (!e.playable()) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path));
+        // A playing slot points at the entry's samples: entries are never erased while the backend lives.
+        it = effects_.emplace(path, std::move(e)).first;
     }
-    if (!effect.chunk) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path));
-    return effects_.emplace(path, std::move(effect)).first->second.chunk;
+    return it->second.playable() ? &it->second : nullptr;
 }
 
 const uint8_t* MixerAudioBackend::effectData(unsigned handle, size_t& bytes) const {
+    bytes = 0;
     const int c = channelOf(handle);
-    Mix_Chunk* playing = c < 0 ? nullptr : Mix_GetChunk(c);
+    if (c < 0) return nullptr;
+    if (const std::vector<int16_t>* pcm = slots_[size_t(c)].pcm) {
+        bytes = pcm->size() * sizeof(int16_t);
+        return reinterpret_cast<const uint8_t*>(pcm->data());
+    }
+    Mix_Chunk* playing = Mix_GetChunk(c);
     bytes = playing ? playing->alen : 0;
     return playing ? playing->abuf : nullptr;
 }
 
-void MixerAudioBackend::applyVolume(int channel) {
-    Mix_Volume(channel, mixerVolume(effectsVolume_ * channels_[size_t(channel)].gain));
+void MixerAudioBackend::applyVolume(int slot) {
+    Slot& s = slots_[size_t(slot)];
+    const int volume = mixerVolume(effectsVolume_ * s.gain);
+    Mix_Volume(slot, volume);
+    // The same steps of 1/128 as SDL_mixer's channels, and its pan law: the far side is cut
+    // (a mono device has no sides: pan does nothing there).
+    const float v = float(volume) / float(MIX_MAX_VOLUME);
+    const bool stereo = output_.channels == 2;
+    std::lock_guard lock(voicesMutex_);
+    s.left = v * (stereo && s.pan > 0 ? 1.0f - s.pan : 1.0f);
+    s.right = v * (stereo && s.pan < 0 ? 1.0f + s.pan : 1.0f);
+}
+
+bool MixerAudioBackend::slotBusy(int slot) const {
+    {
+        std::lock_guard lock(voicesMutex_);
+        if (slots_[size_t(slot)].active) return true;
+    }
+    // Outside our lock: SDL_mixer takes the device's, which the audio thread holds while it
+    // waits for ours.
+    return Mix_Playing(slot) != 0;
 }
 
 unsigned MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, float /*pitch*/, float pan,
                                        float gain) {
-    Mix_Chunk* sound = chunk(fullPath);
+    const Effect* sound = effect(fullPath);
     if (!sound) return 0;
-    // The channel is chosen here rather than by the mixer so that its volume and pan are set
-    // before the first sample plays. Only this thread starts sounds, so a free channel stays free.
-    int channel = -1;
-    for (int c = 0; c < kChannels && channel < 0; ++c)
-        if (!Mix_Playing(c)) channel = c;
-    if (channel < 0) return 0;
+    // Only this thread starts sounds, so a free slot stays free until it is used here.
+    int slot = -1;
+    for (int c = 0; c < kChannels && slot < 0; ++c)
+        if (!slotBusy(c)) slot = c;
+    if (slot < 0) return 0;
 
-    channels_[size_t(channel)].gain = unit(gain);
-    applyVolume(channel);
-    const float p = std::isfinite(pan) ? (pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan) : 0.0f;
-    const auto left = Uint8(std::lround(255.0f * (p > 0 ? 1.0f - p : 1.0f)));
-    const auto right = Uint8(std::lround(255.0f * (p < 0 ? 1.0f + p : 1.0f)));
-    Mix_SetPanning(channel, left, right);  // 255/255 removes the effect: centre
-    if (Mix_PlayChannel(channel, sound, loop ? -1 : 0) < 0) return 0;
+    Slot& s = slots_[size_t(slot)];
+    s.gain = unit(gain);
+    s.pan = std::isfinite(pan) ? (pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan) : 0.0f;
+    applyVolume(slot);
+    if (sound->chunk) {
+        // SDL_mixer's own sound: its channel carries the volume and pan.
+        const auto left = Uint8(std::lround(255.0f * (s.pan > 0 ? 1.0f - s.pan : 1.0f)));
+        const auto right = Uint8(std::lround(255.0f * (s.pan < 0 ? 1.0f + s.pan : 1.0f)));
+        Mix_SetPanning(slot, left, right);  // 255/255 removes the effect: centre
+        if (Mix_PlayChannel(slot, sound->chunk, loop ? -1 : 0) < 0) return 0;
+        std::lock_guard lock(voicesMutex_);
+        s.pcm = nullptr;
+    } else {
+        // Ours: it starts with the next block the device asks for.
+        std::lock_guard lock(voicesMutex_);
+        s.pcm = &sound->pcm;
+        s.position = 0;
+        s.loop = loop;
+        s.active = true;
+    }
 
     const unsigned handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;  // 0 means "nothing plays"
-    channels_[size_t(channel)].handle = handle;
+    s.handle = handle;
     return handle;
 }
 
 int MixerAudioBackend::channelOf(unsigned handle) const {
     if (handle == 0) return -1;
-    for (int c = 0; c < kChannels; ++c)
-        if (channels_[size_t(c)].handle == handle) return Mix_Playing(c) ? c : -1;
+    for (int c = 0; c < kChannels; ++c) {
+        if (slots_[size_t(c)].handle == handle) return slotBusy(c) ? c : -1;
+    }
     return -1;
 }
 
@@ -145,12 +189,89 @@ void MixerAudioBackend::stopEffect(unsigned handle) {
     const int c = channelOf(handle);
     if (c < 0) return;
     Mix_HaltChannel(c);
-    channels_[size_t(c)].handle = 0;
+    std::lock_guard lock(voicesMutex_);
+    slots_[size_t(c)].active = false;
+    slots_[size_t(c)].handle = 0;
 }
 
 void MixerAudioBackend::stopAllEffects() {
     Mix_HaltChannel(-1);
-    for (Channel& c : channels_) c.handle = 0;
+    std::lock_guard lock(voicesMutex_);
+    for (Slot& s : slots_) {
+        s.active = false;
+        s.handle = 0;
+    }
+}
+
+void MixerAudioBackend::postMix(void* backend, uint8_t* stream, int bytes) {
+    auto* self = static_cast<MixerAudioBackend*>(backend);
+    if (bytes <= 0) return;
+    std::lock_guard lock(self->voicesMutex_);
+    if (self->held_) {
+        std::fill(stream, stream + bytes, uint8_t(0));  // a test pulls the sound instead
+        return;
+    }
+    self->finishMix(reinterpret_cast<int16_t*>(stream), size_t(bytes) / self->output_.frameBytes());
+}
+
+void MixerAudioBackend::finishMix(int16_t* stream, size_t frames) {
+    const size_t n = size_t(output_.channels);
+    const size_t samples = frames * n;
+    if (mix_.size() < samples) mix_.resize(samples);  // a device block larger than asked for
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (size_t i = 0; i < samples; ++i) mix_[i] = float(stream[i]) * kScale;
+    if (!effectsPaused_) {
+        for (Slot& s : slots_) {
+            if (!s.active) continue;
+            const int16_t* pcm = s.pcm->data();
+            const size_t length = s.pcm->size() / n;
+            const float gains[2] = {s.left * kScale, s.right * kScale};
+            for (size_t f = 0; f < frames && s.active; ++f) {
+                if (s.position >= length) {
+                    if (!s.loop || length == 0) {
+                        s.active = false;
+                        break;
+                    }
+                    s.position = 0;
+                }
+                const int16_t* frame = pcm + s.position * n;
+                if (n == 2) {
+                    mix_[2 * f] += float(frame[0]) * gains[0];
+                    mix_[2 * f + 1] += float(frame[1]) * gains[1];
+                } else {
+                    mix_[f] += float(frame[0]) * gains[0];
+                }
+                ++s.position;
+            }
+            if (!s.loop && s.position >= length) s.active = false;
+        }
+    }
+    limiter_.process(mix_.data(), frames);
+    for (size_t i = 0; i < samples; ++i) {
+        const long v = std::lround(mix_[i] * 32768.0f);
+        stream[i] = int16_t(std::clamp(v, -32768L, 32767L));
+    }
+}
+
+void MixerAudioBackend::holdDevice() {
+    {
+        std::lock_guard lock(player_.mutex);
+        player_.held = true;
+    }
+    std::lock_guard lock(voicesMutex_);
+    held_ = true;
+}
+
+void MixerAudioBackend::pull(int16_t* out, size_t frames) {
+    std::fill(out, out + frames * size_t(output_.channels), int16_t(0));
+    if (!ownDecoding_) return;
+    {
+        std::lock_guard lock(player_.mutex);
+        if (!player_.held) return;
+        if (hooked_) player_.mixInto(reinterpret_cast<uint8_t*>(out), int(frames * output_.frameBytes()));
+    }
+    std::lock_guard lock(voicesMutex_);
+    finishMix(out, frames);
 }
 
 void MixerAudioBackend::setEffectsVolume(float volume) {
@@ -161,6 +282,11 @@ void MixerAudioBackend::setEffectsVolume(float volume) {
 void MixerAudioBackend::mixMusic(void* user, uint8_t* out, int bytes) {
     auto* p = static_cast<MusicPlayer*>(user);
     std::lock_guard lock(p->mutex);
+    if (!p->held) p->mixInto(out, bytes);
+}
+
+void MixerAudioBackend::MusicPlayer::mixInto(uint8_t* out, int bytes) {
+    MusicPlayer* p = this;
     if (!p->stream || !p->playing || p->paused || bytes <= 0) return;
     const size_t frameBytes = sizeof(int16_t) * size_t(p->channels);
     const size_t frames = size_t(bytes) / frameBytes;
@@ -247,6 +373,10 @@ bool MixerAudioBackend::isMusicPlaying() const {
 void MixerAudioBackend::pauseAll() {
     Mix_Pause(-1);
     Mix_PauseMusic();
+    {
+        std::lock_guard lock(voicesMutex_);
+        effectsPaused_ = true;
+    }
     std::lock_guard lock(player_.mutex);
     player_.paused = true;
 }
@@ -254,6 +384,10 @@ void MixerAudioBackend::pauseAll() {
 void MixerAudioBackend::resumeAll() {
     Mix_Resume(-1);
     Mix_ResumeMusic();
+    {
+        std::lock_guard lock(voicesMutex_);
+        effectsPaused_ = false;
+    }
     std::lock_guard lock(player_.mutex);
     player_.paused = false;
 }

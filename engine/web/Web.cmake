@@ -29,3 +29,6 @@ target_link_options(nursery PRIVATE
   --js-library ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
 set_target_properties(nursery PROPERTIES SUFFIX .js
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
+# The page's start screen ships inside nursery.js, ahead of the program.
+target_link_options(nursery PRIVATE --pre-js ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)
+set_property(TARGET nursery APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)

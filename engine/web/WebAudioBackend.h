@@ -4,8 +4,13 @@
 // from memory. Effects carry their pitch (playback rate), pan and gain under one effects
 // volume; one music track loops or plays once under the music volume.
 //
-// Browsers start sound only after the user has touched the page: until then effects play
-// nothing, and the music that should be playing starts with the first touch.
+// Everything goes through a master stage before the speakers (a compressor, then a shaper that
+// is linear up to 0.9), so piled-up effects never clip while a single sound is unchanged.
+//
+// Browsers start sound only inside an activating event (a touch's end, a pointer-up, a click, a
+// key): the page's start screen asks for that tap, and a context the browser suspends later is
+// resumed by the next one. Until the sound is unlocked effects play nothing, and the music that
+// should be playing starts with it.
 #include <string>
 
 #include "audio/AudioEngine.h"
@@ -28,7 +33,7 @@ public:
     void pauseAll() override;
     void resumeAll() override;
 
-    // Lets the browser start the sound; call it from a touch, click or key handler.
+    // Lets the browser start the sound; call it from a touch-end, pointer-up, click or key handler.
     static void unlock();
 };
 

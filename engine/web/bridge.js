@@ -2,9 +2,84 @@
 // services the game's host and driver use (the console trace, downloads, the stored files'
 // persistence, a grown-up's question). Linked into nursery.js with --js-library.
 mergeInto(LibraryManager.library, {
+  $NurseryAudio__postset: 'Module.nurseryAudio = NurseryAudio;',  // for the page: unlock(), and its tests
   $NurseryAudio: {
     ctx: null, effects: null, music: null, buffers: {}, playing: {}, next: 1,
     track: null, source: null, musicVolume: 1, effectsVolume: 1, paused: false,
+    resuming: false, listening: false,
+    // The context, made once, with the master stage between the mix and the speakers. The page
+    // may make it before the game opens its sound (its start screen does, to unlock it).
+    context: function() {
+      var A = NurseryAudio, Ctx = window.AudioContext || window.webkitAudioContext;
+      if (A.ctx || !Ctx) return A.ctx;
+      A.ctx = new Ctx();
+      var master = A.masterStage(A.ctx);
+      master.output.connect(A.ctx.destination);
+      A.effects = A.ctx.createGain(); A.effects.gain.value = A.effectsVolume; A.effects.connect(master.input);
+      A.music = A.ctx.createGain(); A.music.gain.value = A.musicVolume; A.music.connect(master.input);
+      A.ctx.onstatechange = function() { if (A.ctx && A.ctx.state === 'running') A.startMusic(); };
+      if (!A.listening) {
+        // A suspended context (a first visit, or one the browser suspended in a background
+        // tab) is resumed by the next activating event anywhere on the page: the browser
+        // allows it only inside such an event, and on phones only when a touch ends.
+        A.listening = true;
+        ['pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) {
+          window.addEventListener(type, function() { if (A.ctx) A.unlock(); }, true);
+        });
+      }
+      return A.ctx;
+    },
+    // The last stage of the mix: sums above the threshold are compressed (the compressor's own
+    // look-ahead sees a peak coming), and a shaper that is exactly linear up to 0.9 bends what
+    // gets past it softly towards 0.99, so nothing reaches full scale. Below the threshold the
+    // mix comes out unchanged: the compressor's automatic make-up gain, which would lift
+    // everything, is taken back by the trim after it.
+    masterStage: function(ctx) {
+      var thresholdDb = -3, ratio = 20;
+      var compressor = ctx.createDynamicsCompressor();
+      compressor.threshold.value = thresholdDb;
+      compressor.knee.value = 0;
+      compressor.ratio.value = ratio;
+      compressor.attack.value = 0.002;
+      compressor.release.value = 0.1;
+      // The make-up gain is (1 / the curve's gain at full scale) ^ 0.6.
+      var fullRangeDb = thresholdDb + (0 - thresholdDb) / ratio;
+      var trim = ctx.createGain();
+      trim.gain.value = Math.pow(10, 0.6 * fullRangeDb / 20);
+      var shaper = ctx.createWaveShaper(), n = 4097, curve = new Float32Array(n);
+      for (var i = 0; i < n; i++) {
+        var x = -1 + 2 * i / (n - 1), a = Math.abs(x);
+        var y = a <= 0.9 ? a : 0.9 + 0.09 * Math.tanh((a - 0.9) / 0.09);
+        curve[i] = x < 0 ? -y : y;
+      }
+      shaper.curve = curve;
+      shaper.oversample = 'none';
+      compressor.connect(trim);
+      trim.connect(shaper);
+      return {input: compressor, output: shaper};
+    },
+    // Lets the sound start: call it inside an activating event (pointer-up, touch-end, click,
+    // key). Effects played until the context answers are kept for it (the game's first sounds
+    // start in the same event); before any such event they play nothing, so that a first
+    // touch does not set off everything that was asked for until then.
+    unlock: function() {
+      var A = NurseryAudio;
+      if (!A.context() || A.paused || A.resuming || A.ctx.state === 'running' || A.ctx.state === 'closed') return;
+      A.resuming = true;
+      var done = function() { A.resuming = false; };
+      var ctx = A.ctx, answer = ctx.resume();
+      if (answer && answer.then) answer.then(done, done);
+      setTimeout(done, 0);  // a refusal may never answer: the grace ends with this event's task
+      // Older mobile browsers unlock only once a sound has started inside the event.
+      var silence = ctx.createBufferSource();
+      silence.buffer = ctx.createBuffer(1, 1, ctx.sampleRate);
+      silence.connect(ctx.destination);
+      silence.start();
+    },
+    audible: function() {
+      var A = NurseryAudio;
+      return !!A.ctx && (A.ctx.state === 'running' || A.resuming);
+    },
     // The decoded sound of a file, decoded once; `then` runs when it is ready (not at all when
     // the file cannot be decoded: that is logged once).
     decoded: function(path, then) {
@@ -27,7 +102,7 @@ mergeInto(LibraryManager.library, {
     },
     startMusic: function() {
       var A = NurseryAudio, track = A.track;
-      if (!track || A.source || A.ctx.state !== 'running') return;
+      if (!track || A.source || !A.audible()) return;
       A.decoded(track.path, function(buffer) {
         if (A.track !== track || A.source) return;
         var s = A.ctx.createBufferSource();
@@ -45,15 +120,7 @@ mergeInto(LibraryManager.library, {
   },
 
   nursery_audio_open__deps: ['$NurseryAudio'],
-  nursery_audio_open: function() {
-    var A = NurseryAudio, Ctx = window.AudioContext || window.webkitAudioContext;
-    if (A.ctx || !Ctx) return;
-    A.ctx = new Ctx();
-    A.effects = A.ctx.createGain(); A.effects.connect(A.ctx.destination);
-    A.music = A.ctx.createGain(); A.music.connect(A.ctx.destination);
-    A.ctx.onstatechange = function() { if (A.ctx.state === 'running') A.startMusic(); };
-    Module.nurseryAudio = A;  // for the page's tests: the context's state and the decoded sounds
-  },
+  nursery_audio_open: function() { NurseryAudio.context(); },
   nursery_audio_close__deps: ['$NurseryAudio'],
   nursery_audio_close: function() {
     var A = NurseryAudio;
@@ -61,17 +128,14 @@ mergeInto(LibraryManager.library, {
     A.stopSource();
     Object.keys(A.playing).forEach(function(h) { try { A.playing[h].stop(); } catch (e) {} });
     A.playing = {}; A.track = null;
-    A.ctx.close(); A.ctx = null;
+    A.ctx.close(); A.ctx = null; A.resuming = false;
   },
   nursery_audio_unlock__deps: ['$NurseryAudio'],
-  nursery_audio_unlock: function() {
-    var A = NurseryAudio;
-    if (A.ctx && A.ctx.state === 'suspended' && !A.paused) A.ctx.resume();
-  },
+  nursery_audio_unlock: function() { if (NurseryAudio.ctx) NurseryAudio.unlock(); },
   nursery_audio_play__deps: ['$NurseryAudio'],
   nursery_audio_play: function(path, loop, pitch, pan, gain) {
     var A = NurseryAudio;
-    if (!A.ctx || A.ctx.state !== 'running') return 0;
+    if (!A.audible()) return 0;
     var handle = A.next++, file = UTF8ToString(path), stopped = false;
     A.playing[handle] = {stop: function() { stopped = true; }};
     A.decoded(file, function(buffer) {

@@ -9,6 +9,8 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -295,4 +297,91 @@ TEST_F(MixerBackendTest, MusicOfOurOwnDecodingPlaysStopsAndIsKept) {
     mixer->stopMusic(true);
     EXPECT_FALSE(mixer->isMusicPlaying());
     EXPECT_EQ(mixer->musicPath(), "");
+}
+
+// The master stage, pulled block by block from the held device: a lone effect reaches the output
+// sample for sample (only the limiter's look-ahead later), eight of it at once never reach full
+// scale, an effect's slot frees at its end, a looping one goes on, and a pause holds them.
+TEST_F(MixerBackendTest, EffectsAreMixedExactlyAndTheirSumIsLimited) {
+    const engine::PcmFormat out = mixer->outputFormat();
+    const size_t n = size_t(out.channels);
+    const std::string loud = files.write("loud.mp3", mp3(out.rate, 2, out.rate / 4));  // 0.25 s at -4.4 dBFS
+    mixer->holdDevice();
+    auto pull = [&](size_t frames) {
+        std::vector<int16_t> block(frames * n);
+        mixer->pull(block.data(), frames);
+        return block;
+    };
+
+    const unsigned one = mixer->playEffect(loud, false, 1, 0, 1);
+    size_t bytes = 0;
+    const auto* pcm = reinterpret_cast<const int16_t*>(mixer->effectData(one, bytes));
+    ASSERT_NE(pcm, nullptr);
+    const size_t frames = bytes / out.frameBytes();
+    const size_t latency = size_t(out.rate) * 15 / 10000 + 1;  // the limiter's 1.5 ms, rounded up
+    const std::vector<int16_t> got = pull(frames + latency);
+    EXPECT_FALSE(mixer->isEffectPlaying(one));  // played to its end: its slot is free
+    size_t delay = 0;
+    while (delay < latency && got[delay * n] == 0) ++delay;
+    ASSERT_LT(delay, latency);
+    for (size_t i = 0; i + delay * n < got.size() && i < frames * n; ++i)
+        ASSERT_EQ(got[i + delay * n], pcm[i]) << "sample " << i;
+
+    for (int i = 0; i < 8; ++i) ASSERT_NE(mixer->playEffect(loud, false, 1, 0, 1), 0u);
+    const std::vector<int16_t> eight = pull(frames + latency);
+    int peak = 0;
+    for (int16_t s : eight) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_LE(peak, int(std::lround(32768 * mixer->ceiling())));
+    EXPECT_GT(peak, 32768 / 2);
+
+    const unsigned looping = mixer->playEffect(loud, true, 1, 0, 1);
+    pull(frames * 3);
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
+    mixer->pauseAll();
+    pull(latency);  // what the limiter still held
+    for (int16_t s : pull(1000)) ASSERT_EQ(s, 0);
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
+    mixer->resumeAll();
+    int resumed = 0;
+    for (int16_t s : pull(2000)) resumed = std::max(resumed, std::abs(int(s)));
+    EXPECT_GT(resumed, 1000);
+    mixer->stopEffect(looping);
+    EXPECT_FALSE(mixer->isEffectPlaying(looping));
+    pull(latency);
+
+    // Gain and pan as SDL_mixer's channels had them: half the gain is half the sample, and a pan
+    // cuts the far side (fully at -1).
+    if (n == 2) {
+        struct Case { float pan, gain, left, right; };
+        for (const Case c : {Case{-1, 1, 1, 0}, Case{0.5f, 1, 0.5f, 1}, Case{0, 0.5f, 0.5f, 0.5f}}) {
+            SCOPED_TRACE("pan " + std::to_string(c.pan) + ", gain " + std::to_string(c.gain));
+            const unsigned h = mixer->playEffect(loud, false, 1, c.pan, c.gain);
+            const std::vector<int16_t> got = pull(frames + latency);
+            double left = 0, right = 0, sourceLeft = 0, sourceRight = 0;
+            for (size_t f = 0; f < frames; ++f) {
+                sourceLeft = std::max(sourceLeft, std::fabs(double(pcm[2 * f])));
+                sourceRight = std::max(sourceRight, std::fabs(double(pcm[2 * f + 1])));
+            }
+            for (size_t f = 0; f < got.size() / 2; ++f) {
+                left = std::max(left, std::fabs(double(got[2 * f])));
+                right = std::max(right, std::fabs(double(got[2 * f + 1])));
+            }
+            EXPECT_NEAR(left / sourceLeft, c.left, 0.01);
+            EXPECT_NEAR(right / sourceRight, c.right, 0.01);
+            EXPECT_FALSE(mixer->isEffectPlaying(h));
+        }
+    }
+}
+
+// On the device itself (the dummy driver's audio thread, in real time) the master stage mixes
+// the effects: a short one plays to its end and frees its slot, while a looping one goes on.
+TEST_F(MixerBackendTest, TheDeviceItselfPlaysTheEffectsThroughTheMasterStage) {
+    const std::string blip = files.write("blip.wav", wav(1100));  // 50 ms
+    const unsigned once = mixer->playEffect(blip, false, 1, 0, 1);
+    const unsigned looping = mixer->playEffect(blip, true, 1, 0, 1);
+    ASSERT_TRUE(mixer->isEffectPlaying(once));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mixer->isEffectPlaying(once) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(mixer->isEffectPlaying(once)) << "the device never played the effect";
+    EXPECT_TRUE(mixer->isEffectPlaying(looping));
 }

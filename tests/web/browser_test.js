@@ -9,6 +9,12 @@
 //   4. the store survives a reload of the page.
 //   5. every scene class, opened directly, replays tests/web/scene.script (beside the menus'
 //      script) with the same trace as natively.
+//   6. in a browser that allows sound only after a user gesture (as phones do), the page's start
+//      screen waits for a tap: a touch (no mouse) and, on a fresh page, a mouse click each
+//      resume the audio context inside the touch-end or pointer-up handler, the splash's jingle
+//      starts after that, and the replay that follows traces as natively.
+//   7. the master stage (rendered offline): a single sound passes unchanged, a pile-up never
+//      reaches full scale.
 // Usage: browser_test.js --web DIR --native NURSERY --pack DIR --script FILE [--chromium PATH]
 // Exits 0 when every check passes; prints the figures it measured.
 'use strict';
@@ -53,12 +59,13 @@ function serve(roots) {
 
 // ---- the DevTools protocol over --remote-debugging-pipe (fd 3 in, fd 4 out, NUL-separated)
 class Browser {
-  constructor(executable) {
+  // `autoplay`: sound may start without a user gesture (the default of the first runs).
+  constructor(executable, {autoplay = true} = {}) {
     this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nursery-chromium-'));
     this.proc = childProcess.spawn(executable, [
       '--headless=new', '--remote-debugging-pipe', '--no-sandbox', '--no-first-run', '--no-default-browser-check',
       '--disable-gpu-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--mute-audio', '--disable-dev-shm-usage',
+      ...(autoplay ? ['--autoplay-policy=no-user-gesture-required'] : []), '--mute-audio', '--disable-dev-shm-usage',
       '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
       `--user-data-dir=${this.profile}`, `--window-size=${WIDTH},${HEIGHT}`, 'about:blank',
@@ -240,6 +247,105 @@ async function frameRates(page, scene) {
               `second, ${t.ms.toFixed(2)} ms of the page's own work a game frame`);
 }
 
+// The page's master stage alone, in an offline context: one tone at -4 dBFS, and eight of it at
+// once. Answers the single tone's level change (dB) and both peaks.
+const MASTER_STAGE_CHECK = `(async () => {
+  const rate = 44100, frames = rate / 2;
+  const render = async (copies) => {
+    const ctx = new OfflineAudioContext(2, frames, rate);
+    const buffer = ctx.createBuffer(2, frames, rate);
+    for (let c = 0; c < 2; c++) {
+      const d = buffer.getChannelData(c);
+      for (let i = 0; i < frames; i++) d[i] = 0.63 * Math.sin(2 * Math.PI * (c ? 660 : 440) * i / rate);
+    }
+    const stage = Module.nurseryAudio.masterStage(ctx);
+    stage.output.connect(ctx.destination);
+    for (let k = 0; k < copies; k++) { const s = ctx.createBufferSource(); s.buffer = buffer; s.connect(stage.input); s.start(); }
+    const out = await ctx.startRendering();
+    let peak = 0, squares = 0;
+    for (let c = 0; c < 2; c++) {
+      const d = out.getChannelData(c);
+      for (let i = rate / 10; i < frames; i++) { peak = Math.max(peak, Math.abs(d[i])); squares += d[i] * d[i]; }
+    }
+    return {peak, rms: Math.sqrt(squares / (2 * (frames - rate / 10)))};
+  };
+  const one = await render(1), eight = await render(8);
+  return {one: one.rms, oneDb: 20 * Math.log10(one.rms / (0.63 / Math.SQRT2)), onePeak: one.peak, eightPeak: eight.peak};
+})()`;
+
+// Records, from the document's start, each resume() of an audio context (with the event it was
+// called in) and each sound source started (with its buffer), in one sequence.
+const SOUND_PROBE = `(() => {
+  const log = window.nurserySoundLog = [];
+  const resume = AudioContext.prototype.resume;
+  AudioContext.prototype.resume = function () {
+    log.push({kind: 'resume', event: window.event ? window.event.type : null, state: this.state});
+    return resume.apply(this, arguments);
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function () {
+    log.push({kind: 'start', buffer: this.buffer});
+    return start.apply(this, arguments);
+  };
+})();`;
+
+// The start screen in a browser without the autoplay allowance, once tapped by a finger and
+// once clicked by the mouse: the game waits for it, the tap resumes the sound inside the
+// touch-end or pointer-up handler, the splash's jingle starts after that, and the replay's trace
+// equals the native one.
+async function startScreenRuns(args, base, scriptName, nativeTrace, check) {
+  const browser = new Browser(args.chromium, {autoplay: false});
+  try {
+    for (const how of ['touch', 'click']) {
+      const page = await openPage(browser);
+      await page.send('Page.addScriptToEvaluateOnNewDocument', {source: SOUND_PROBE});
+      await page.go(`${base}index.html?script=${scriptName}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1&start-screen=1`);
+      await until('the start screen', () => page.eval('!!window.nurseryStartScreenShown'), 120000);
+      const waiting = await page.eval(`(() => { const e = document.getElementById('start-screen');
+        return {shown: !!e && getComputedStyle(e).display !== 'none', state: Module.nurseryAudio.ctx && Module.nurseryAudio.ctx.state,
+                frames: Module.frameCount || 0}; })()`);
+      check(waiting.shown && waiting.state === 'suspended' && waiting.frames === 0 && page.console.length === 0,
+            `${how}: the start screen shows, the game waits for it, the sound is ${waiting.state}`);
+      const x = WIDTH / 2, y = HEIGHT / 2;
+      if (how === 'touch') {
+        const finger = {x, y, id: 1, radiusX: 1, radiusY: 1, force: 1};
+        await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger]});
+        await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      } else {
+        await page.send('Input.dispatchMouseEvent', {type: 'mousePressed', x, y, button: 'left', clickCount: 1});
+        await page.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x, y, button: 'left', clickCount: 1});
+      }
+      const state = await until('the sound running', () => page.eval(
+        `Module.nurseryAudio.ctx && Module.nurseryAudio.ctx.state === 'running' && 'running'`), 60000).catch(() => 'not running');
+      await until('"trace end"', () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
+      const sound = await page.eval(`(() => {
+        const log = window.nurserySoundLog, jingle = (Module.nurseryAudio.buffers['assets/QuillbyGames.mp3'] || {}).buffer;
+        const firstResume = log.findIndex((e) => e.kind === 'resume');
+        return {resumes: log.filter((e) => e.kind === 'resume').map((e) => e.event),
+                jingleAfter: !!jingle && log.some((e, i) => e.kind === 'start' && e.buffer === jingle && i > firstResume && firstResume >= 0),
+                tapped: window.nurseryStartScreenTapped};
+      })()`);
+      const inEnd = sound.resumes.length > 0 && ['touchend', 'pointerup'].includes(sound.resumes[0]);
+      check(state === 'running' && inEnd && !sound.resumes.includes('touchstart'),
+            `${how}: the sound is ${state}, resumed inside ${sound.resumes.join(', ') || 'nothing'} (the screen took a ${sound.tapped})`);
+      check(sound.jingleAfter, `${how}: the splash's jingle starts after the sound was resumed`);
+      const got = page.console.slice(0, Math.max(0, page.console.indexOf('trace end'))).map((l) => l + '\n').join('');
+      check(got === nativeTrace, `${how}: the replay after the start screen traces as natively`);
+      if (got !== nativeTrace) {
+        const a = got.split('\n'), b = nativeTrace.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
+        console.log(`  first difference at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${b[i]}`);
+      }
+      // Full screen and the landscape lock may be refused (a headless browser has no screen to
+      // turn): silently, with nothing on the console.
+      check(page.errors.length === 0, `${how}: nothing on the console but the trace (${page.errors.length})`);
+      for (const e of page.errors.slice(0, 5)) console.log('  console: ' + e);
+      await page.send('Page.close').catch(() => {});
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const args = parseArgs();
   const failures = [];
@@ -335,7 +441,7 @@ async function main() {
     // 4. the store survives a reload: the banner the script reported is stored; the page
     // reloaded without a script (on the hub) writes only the launch keys, so the banner's key must come back.
     await until('the store saved', () => page.eval(`new Promise((r) => FS.syncfs(false, () => r(true)))`), 120000);
-    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level`);
+    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level&start-screen=0`);
     await until('the reloaded page', () => page.console.length > 0, 120000);
     const store = await until('the store file', () => page.eval(`(() => { try { return FS.readFile('/store/UserDefault.store', {encoding: 'utf8'}); } catch (e) { return ''; } })()`), 120000);
     check(/\nbool\tAdScale\ttrue\n/.test(store), 'the store survives a reload (the banner key written before it is kept)');
@@ -366,6 +472,15 @@ async function main() {
           `every scene (${scenes.length}) opened directly traces as natively${differing.length ? ': not ' + differing.join(', ') : ''}`);
 
     console.log(`figures: first trace line after ${firstLine} ms, the whole replay (unpaced) in ${replay} ms`);
+
+    // 7. the master stage
+    const master = await page.eval(MASTER_STAGE_CHECK);
+    check(master.one > 0 && Math.abs(master.oneDb) < 0.5 && master.eightPeak < 1 && master.eightPeak > master.onePeak,
+          `the master stage: a single sound ${master.oneDb.toFixed(2)} dB from unchanged, eight at once peak at ` +
+          `${master.eightPeak.toFixed(3)} of full scale (one: ${master.onePeak.toFixed(3)})`);
+
+    // 6. the start screen, without the autoplay allowance
+    await startScreenRuns(args, base, scriptName, native.trace, check);
   } finally {
     await browser.close();
     server.close();
