@@ -15,10 +15,13 @@ struct Options {
     std::optional<std::string> writable;
     std::optional<std::string> scene;
     std::optional<double> monkeySeconds;  // --monkey: seeded random play for this simulated time
+    bool showVersion = false;           // --version: print versionText() and exit
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
 const char* usageText();
+// "nursery VERSION", the build's version.
+const char* versionText();
 // The asset pack installed beside the executable.
 std::string defaultAssetRoot();
