@@ -62,9 +62,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Nursery developers")
 set(CPACK_PACKAGE_CONTACT "${NURSERY_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch game for toddlers: dress, bathe and feed a baby")
-set(CPACK_PACKAGE_DESCRIPTION "A baby the child dresses, bathes, feeds, throws a party for, draws with and puts to bed,
-across some twenty guided activity scenes played with a finger or the mouse. No text to read,
-no network, no advertising.")
+set(CPACK_PACKAGE_DESCRIPTION "A baby the child dresses, bathes, feeds, throws a party for, draws with
+and puts to bed, across some twenty guided activity scenes played with a
+finger or the mouse. No text to read, no network, no advertising.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
