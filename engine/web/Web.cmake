@@ -29,3 +29,5 @@ target_link_options(nursery PRIVATE
   --js-library ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
 set_target_properties(nursery PROPERTIES SUFFIX .js
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
+# The page's web-app hook, with the version it reports on the console.
+configure_file(${CMAKE_SOURCE_DIR}/engine/web/offline.js ${CMAKE_BINARY_DIR}/bin/offline.js @ONLY)
