@@ -295,6 +295,24 @@ async function offlineChecks(args, check) {
     const got = await page.eval(`FS.readFile('/assets/${victim}', {encoding: 'utf8'})`);
     check(firstCaches.length === 1 && caches[0] !== firstCaches[0] && got === newBytes,
           `a second build (${victim} changed) replaces the cache ${firstCaches[0]} by ${caches[0]}, and the page has the new file`);
+
+    // A third build caught half-deployed (its worker, but the second build's pack): the worker's
+    // install fails on the pack's hash, and the second build's cache is kept whole.
+    await server.close();
+    fs.writeFileSync(path.join(pack, victim), newBytes + '<!-- the third build -->\n');
+    const half = path.join(changed, 'half');
+    childProcess.execFileSync('node', [path.join(page2, 'assemble.js'), '--out', half, '--page', page2,
+      '--program', args.program, '--pack', pack, '--icons', args.icons]);
+    for (const suffix of ['', '.br', '.gz']) fs.copyFileSync(path.join(out, 'pack.data' + suffix), path.join(half, 'pack.data' + suffix));
+    server = await serveStatic.start({roots: roots(half), port});
+    const refused = await page.eval(`navigator.serviceWorker.getRegistration().then(async (r) => {
+      let found = false;
+      r.addEventListener('updatefound', () => { found = true; });
+      await r.update().catch(() => {});
+      for (let i = 0; i < 1200 && r.installing; i++) await new Promise((done) => setTimeout(done, 50));
+      return {found, installing: !!r.installing, waiting: !!r.waiting, caches: await caches.keys()}; })`);
+    check(refused.found && !refused.installing && !refused.waiting && JSON.stringify(refused.caches) === JSON.stringify(caches),
+          `a build whose files do not match its worker's hashes is refused, the cache ${caches[0]} kept (${refused.caches.join(', ')})`);
   } finally {
     await browser.close();
     await server.close();
