@@ -55,6 +55,16 @@ add_custom_target(install-files ALL DEPENDS ${made}/nursery.6.gz ${made}/changel
 install(FILES ${made}/nursery.6.gz DESTINATION share/man/man6)
 install(FILES ${packaging}/copyright ${made}/changelog.gz DESTINATION share/doc/nursery)
 
+# The metadata's screenshot, to publish at NURSERY_HOMEPAGE/screenshots/hub.png (software centres
+# fetch it from there): `cmake --build --preset release --target screenshots`.
+file(MAKE_DIRECTORY ${made}/screenshots)
+add_custom_target(screenshots
+  COMMAND $<TARGET_FILE:nursery> --headless --scene Main_Level --script ${packaging}/screenshot.script
+  WORKING_DIRECTORY ${made}/screenshots
+  DEPENDS nursery assets
+  COMMENT "Taking the metadata's screenshot into ${made}/screenshots"
+  VERBATIM)
+
 # ---- the Debian package (scripts/package)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nursery)
