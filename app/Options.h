@@ -23,5 +23,6 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
 const char* usageText();
 // "nursery VERSION", the build's version.
 const char* versionText();
-// The asset pack installed beside the executable.
+// The asset pack: beside the executable (a build tree), else where the install rules put it
+// relative to the executable (../share/nursery/assets).
 std::string defaultAssetRoot();
