@@ -38,6 +38,7 @@ bool parseSeconds(const std::string& s, double& out) {
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
            "               [--assets DIR] [--art DIR]... [--writable DIR] [--scene NAME] [--monkey SECONDS]\n"
+           "       nursery --version\n"
            "--monkey SECONDS plays seeded random input for that simulated time, checking the game after\n"
            "every frame, and prints one summary line (exit 1 when a check failed).\n"
            "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n"
@@ -48,11 +49,24 @@ const char* usageText() {
            "  key back | key N | background | foreground | dump FILE|- | screenshot FILE | banner H | quit\n";
 }
 
+const char* versionText() { return "nursery " NURSERY_VERSION; }
+
+// Where an installed tree keeps the pack, relative to the program's folder (the install rules
+// say; the tree can be moved as a whole).
+#ifndef NURSERY_PACK_FROM_PROGRAM
+#define NURSERY_PACK_FROM_PROGRAM "../share/nursery/assets"
+#endif
+
 std::string defaultAssetRoot() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "assets";
-    return (exe.parent_path() / "assets").string();
+    // A build tree has the pack beside the program; an installed tree has it under share/.
+    const auto beside = exe.parent_path() / "assets";
+    if (std::filesystem::is_directory(beside, ec)) return beside.string();
+    const auto installed = (exe.parent_path() / NURSERY_PACK_FROM_PROGRAM).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    return beside.string();
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
@@ -108,6 +122,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             o.monkeySeconds = seconds;
+        } else if (arg == "--version") {
+            o.showVersion = true;
         } else if (arg == "-h" || arg == "--help") {
             error = "";
             return std::nullopt;
@@ -116,6 +132,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             return std::nullopt;
         }
     }
+    if (o.showVersion) return o;  // the version is printed whatever else was asked
     if (o.monkeySeconds && o.script) {
         error = "--monkey plays on its own: it takes no --script";
         return std::nullopt;

@@ -15,10 +15,14 @@ struct Options {
     std::optional<std::string> writable;
     std::optional<std::string> scene;
     std::optional<double> monkeySeconds;  // --monkey: seeded random play for this simulated time
+    bool showVersion = false;           // --version: print versionText() and exit
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
 const char* usageText();
-// The asset pack installed beside the executable.
+// "nursery VERSION", the build's version.
+const char* versionText();
+// The asset pack: beside the executable (a build tree), else where the install rules put it
+// relative to the executable (../share/nursery/assets).
 std::string defaultAssetRoot();

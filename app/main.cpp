@@ -148,6 +148,13 @@ int main(int argc, char** argv) {
         std::cerr << usageText();
         return error.empty() ? 0 : 2;
     }
+    if (options->showVersion) {
+        std::cout << versionText() << '\n';
+        return 0;
+    }
+    // The window's log is echoed to standard error: it opens with the version. (Never in the
+    // trace, which stays the same from version to version.)
+    if (!options->headless) std::cerr << versionText() << '\n';
 
     // The script is checked before the trace is opened, so that nothing is truncated for a run
     // that cannot start.

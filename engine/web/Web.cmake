@@ -32,3 +32,5 @@ set_target_properties(nursery PROPERTIES SUFFIX .js
 # The page's start screen ships inside nursery.js, ahead of the program.
 target_link_options(nursery PRIVATE --pre-js ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)
 set_property(TARGET nursery APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)
+# The page's web-app hook, with the version it reports on the console.
+configure_file(${CMAKE_SOURCE_DIR}/engine/web/offline.js ${CMAKE_BINARY_DIR}/bin/offline.js @ONLY)

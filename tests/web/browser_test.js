@@ -15,7 +15,13 @@
 //      starts after that, and the replay that follows traces as natively.
 //   7. the master stage (rendered offline): a single sound passes unchanged, a pile-up never
 //      reaches full scale.
-// Usage: browser_test.js --web DIR --native NURSERY --pack DIR --script FILE [--chromium PATH]
+//   8. the installable page, served precompressed: a first visit's bytes are measured; once the
+//      service worker is active the server stops and the reloaded page replays the demo script
+//      offline with the native trace; a second build with one pack file changed replaces the
+//      cache, and the page then has the new file.
+// Usage: browser_test.js --web DIR --native NURSERY --pack DIR --script FILE --demo FILE
+//          --program DIR --icons DIR [--chromium PATH]
+//   (--program: the web build's bin/, --icons: the asset generator's icons, for the second build)
 // Exits 0 when every check passes; prints the figures it measured.
 'use strict';
 const childProcess = require('child_process');
@@ -24,6 +30,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const serveStatic = require('../../engine/web/serve.js');
 
 const SEED = 7, WIDTH = 1024, HEIGHT = 768;
 const TIMEOUT_MS = 600000;
@@ -33,28 +40,9 @@ function parseArgs() {
   const a = {chromium: '/usr/bin/chromium'};
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) a[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const k of ['web', 'native', 'pack', 'script'])
+  for (const k of ['web', 'native', 'pack', 'script', 'demo', 'program', 'icons'])
     if (!a[k]) { console.error(`browser_test: --${k} is missing`); process.exit(2); }
   return a;
-}
-
-// ---- a static server for the page, the script beside it
-function serve(roots) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    if (name.includes('..')) { res.writeHead(403); res.end(); return; }
-    for (const root of roots) {
-      const file = path.join(root, name);
-      if (fs.existsSync(file) && fs.statSync(file).isFile()) {
-        res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'text/plain', 'Cache-Control': 'no-store'});
-        fs.createReadStream(file).pipe(res);
-        return;
-      }
-    }
-    res.writeHead(404); res.end();
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // ---- the DevTools protocol over --remote-debugging-pipe (fd 3 in, fd 4 out, NUL-separated)
@@ -116,18 +104,20 @@ class Browser {
 async function openPage(browser) {
   const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
   const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
-  const page = {sessionId, console: [], errors: [], loaded: 0};
+  const page = {sessionId, console: [], info: [], errors: [], loaded: 0};
   browser.on((m) => {
     if (m.sessionId !== sessionId) return;
     if (m.method === 'Runtime.executionContextCreated' && m.params.context.auxData && m.params.context.auxData.isDefault) {
       // A new document: what the one before it still logs is not its trace.
       page.context = m.params.context.id;
       page.console = [];
+      page.info = [];
       page.errors = [];
     } else if (m.method === 'Runtime.consoleAPICalled') {
       if (m.params.executionContextId !== page.context) return;
       const text = m.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' ');
       if (m.params.type === 'log') page.console.push(text);
+      else if (m.params.type === 'info') page.info.push(text);
       else page.errors.push(`${m.params.type}: ${text}`);
     } else if (m.method === 'Runtime.exceptionThrown') {
       page.errors.push('exception: ' + JSON.stringify(m.params.exceptionDetails).slice(0, 500));
@@ -346,6 +336,97 @@ async function startScreenRuns(args, base, scriptName, nativeTrace, check) {
   }
 }
 
+// The page's files and their sizes as they are and as the server sends them (brotli).
+function pageSizes(dir) {
+  let raw = 0, packed = 0;
+  for (const name of fs.readdirSync(dir, {recursive: true})) {
+    const file = path.join(dir, String(name));
+    if (/\.(br|gz)$/.test(file) || !fs.statSync(file).isFile()) continue;
+    const size = fs.statSync(file).size;
+    raw += size;
+    packed += fs.existsSync(file + '.br') ? fs.statSync(file + '.br').size : size;
+  }
+  return {raw, packed};
+}
+
+const MB = (n) => (n / 1e6).toFixed(2) + ' MB';
+
+// 8. Installed and offline, in a browser of its own (a fresh profile: nothing cached yet).
+async function offlineChecks(args, check) {
+  const roots = (web) => [web, path.dirname(path.resolve(args.demo))];
+  let server = await serveStatic.start({roots: roots(args.web)});
+  const port = server.port, base = `http://127.0.0.1:${port}/`;
+  const native = nativeRun(args, args.demo);
+  const demoUrl = `${base}index.html?script=${path.basename(args.demo)}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`;
+  const changed = fs.mkdtempSync(path.join(os.tmpdir(), 'nursery-web-build-'));
+  const browser = new Browser(args.chromium);
+  const traceOf = (page) => page.console.slice(0, Math.max(0, page.console.indexOf('trace end'))).map((l) => l + '\n').join('');
+  const replayed = (page, what) => until(what, () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
+  try {
+    const page = await openPage(browser);
+    await page.go(demoUrl);
+    await replayed(page, '"trace end" of the first visit');
+    check(traceOf(page) === native.trace, `the first visit replays the demo script with the native trace`);
+    await until('the service worker active and the script kept', () => page.eval('window.nurseryOffline === "ready"'), 120000);
+    const first = server.bytesSent(), sizes = pageSizes(args.web);
+    console.log(`figures: a first visit (the page, program and pack, then the service worker's copy) was sent as ` +
+                `${MB(first)} compressed; the files are ${MB(sizes.raw)}, ${MB(sizes.packed)} as brotli`);
+    check(first < sizes.raw, `the first visit is sent compressed (${MB(first)} < ${MB(sizes.raw)})`);
+    const firstCaches = await page.eval('caches.keys()');
+
+    await server.close();
+    await page.go(demoUrl);
+    await replayed(page, '"trace end" offline');
+    check(traceOf(page) === native.trace && page.errors.length === 0,
+          `with the server stopped, the reloaded page replays the demo script with the native trace (${page.errors.length} errors)`);
+
+    // A second build: the same program, one pack file changed.
+    const pack = path.join(changed, 'pack');
+    fs.cpSync(path.resolve(args.pack), pack, {recursive: true});
+    const victim = fs.readdirSync(pack).filter((n) => n.endsWith('.plist')).sort()[0];
+    const newBytes = fs.readFileSync(path.join(pack, victim), 'utf8') + '<!-- the second build -->\n';
+    fs.writeFileSync(path.join(pack, victim), newBytes);
+    const out = path.join(changed, 'web');
+    const page2 = path.join(path.dirname(require.resolve('../../engine/web/serve.js')));
+    const build = childProcess.execFileSync('node', [path.join(page2, 'assemble.js'), '--out', out, '--page', page2,
+      '--program', args.program, '--pack', pack, '--icons', args.icons]).toString().trim();
+    server = await serveStatic.start({roots: roots(out), port});
+    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level&start-screen=0`);
+    const caches = await until('the second build\'s cache alone', async () => {
+      const names = await page.eval('caches.keys()');
+      return names.length === 1 && names[0] === `nursery-${build}` ? names : null;
+    }, 120000);
+    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Level&start-screen=0`);
+    await until('the reloaded page', () => page.console.length > 0, 120000);
+    const got = await page.eval(`FS.readFile('/assets/${victim}', {encoding: 'utf8'})`);
+    check(firstCaches.length === 1 && caches[0] !== firstCaches[0] && got === newBytes,
+          `a second build (${victim} changed) replaces the cache ${firstCaches[0]} by ${caches[0]}, and the page has the new file`);
+
+    // A third build caught half-deployed (its worker, but the second build's pack): the worker's
+    // install fails on the pack's hash, and the second build's cache is kept whole.
+    await server.close();
+    fs.writeFileSync(path.join(pack, victim), newBytes + '<!-- the third build -->\n');
+    const half = path.join(changed, 'half');
+    childProcess.execFileSync('node', [path.join(page2, 'assemble.js'), '--out', half, '--page', page2,
+      '--program', args.program, '--pack', pack, '--icons', args.icons]);
+    for (const suffix of ['', '.br', '.gz']) fs.copyFileSync(path.join(out, 'pack.data' + suffix), path.join(half, 'pack.data' + suffix));
+    server = await serveStatic.start({roots: roots(half), port});
+    const refused = await page.eval(`navigator.serviceWorker.getRegistration().then(async (r) => {
+      let found = false;
+      r.addEventListener('updatefound', () => { found = true; });
+      await r.update().catch(() => {});
+      for (let i = 0; i < 1200 && r.installing; i++) await new Promise((done) => setTimeout(done, 50));
+      return {found, installing: !!r.installing, waiting: !!r.waiting, caches: await caches.keys()}; })`);
+    check(refused.found && !refused.installing && !refused.waiting && JSON.stringify(refused.caches) === JSON.stringify(caches),
+          `a build whose files do not match its worker's hashes is refused, the cache ${caches[0]} kept (${refused.caches.join(', ')})`);
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(native.dir, {recursive: true, force: true});
+    fs.rmSync(changed, {recursive: true, force: true});
+  }
+}
+
 async function main() {
   const args = parseArgs();
   const failures = [];
@@ -354,8 +435,8 @@ async function main() {
 
   const native = nativeRun(args, args.script);
   const scriptName = path.basename(args.script);
-  const server = await serve([path.resolve(args.web), path.dirname(path.resolve(args.script))]);
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  const server = await serveStatic.start({roots: [args.web, path.dirname(path.resolve(args.script))]});
+  const base = `http://127.0.0.1:${server.port}/`;
   const browser = new Browser(args.chromium);
   try {
     // 1. the replay
@@ -385,6 +466,9 @@ async function main() {
           `Web Audio plays: ${sound.decoded} sounds decoded, ${sound.failed.length} failed, the music ${sound.music}`);
     // Nothing else on the console: no exception, no sound the browser could not decode.
     check(page.errors.length === 0, `the replay logs no warning or error on the console (${page.errors.length})`);
+    const versions = page.info.filter((l) => /^nursery \d+\.\d+\.\d+$/.test(l));
+    const nativeVersion = childProcess.execFileSync(path.resolve(args.native), ['--version']).toString().trim();
+    check(versions.length === 1 && versions[0] === nativeVersion, `the page's console names the version once (${versions.join(', ')})`);
     for (const e of page.errors.slice(0, 10)) console.log('  console: ' + e);
 
     // 3. the title's screenshot
@@ -483,9 +567,10 @@ async function main() {
     await startScreenRuns(args, base, scriptName, native.trace, check);
   } finally {
     await browser.close();
-    server.close();
+    await server.close();
     fs.rmSync(native.dir, {recursive: true, force: true});
   }
+  await offlineChecks(args, check);
   if (failures.length) {
     console.log(`${failures.length} check(s) failed`);
     process.exit(1);

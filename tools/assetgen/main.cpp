@@ -5,6 +5,7 @@
 //
 // usage: assetgen --manifest FILE --skeletons FILE --font FILE --out DIR
 //                 [--contact-sheet FILE] [--skeleton-sheet FILE] [--kinds KIND,...] [--jobs N]
+//                 [--icons DIR]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "ContactSheet.h"
+#include "Icon.h"
 #include "Manifest.h"
 #include "Particles.h"
 #include "Picture.h"
@@ -42,13 +44,15 @@ constexpr int kJpegQuality = 92;
 
 struct Options {
     std::string manifest, skeletons, font, out, contactSheet, skeletonSheet;
+    std::string icons;  // the program's icons, apart from the pack
     std::set<std::string> kinds;  // empty: every kind
     unsigned jobs = 0;
 };
 
 const char* kUsage =
     "usage: assetgen --manifest FILE --skeletons FILE --font FILE --out DIR\n"
-    "                [--contact-sheet FILE] [--skeleton-sheet FILE] [--kinds KIND,...] [--jobs N]\n";
+    "                [--contact-sheet FILE] [--skeleton-sheet FILE] [--kinds KIND,...] [--jobs N]\n"
+    "                [--icons DIR]   (the program's icon: DIR/nursery-SIZE.png and DIR/nursery.svg)\n";
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -64,6 +68,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (arg == "--out") o.out = value;
         else if (arg == "--contact-sheet") o.contactSheet = value;
         else if (arg == "--skeleton-sheet") o.skeletonSheet = value;
+        else if (arg == "--icons") o.icons = value;
         else if (arg == "--jobs") o.jobs = unsigned(std::max(1, std::atoi(value.c_str())));
         else if (arg == "--kinds") {
             std::stringstream list(value);
@@ -271,6 +276,30 @@ bool replaceFolder(const fs::path& partial, const fs::path& out, std::string& er
     return true;
 }
 
+// The icon at every size and as SVG, each written whole or not at all (a build stopped half-way
+// leaves no cut file for the install to pick up).
+bool writeIcons(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        const fs::path partial = dir / (name + ".partial");
+        if (!writeFile(partial, bytes) || (fs::rename(partial, dir / name, ec), ec)) {
+            error = "cannot write " + (dir / name).string();
+            return false;
+        }
+        return true;
+    };
+    for (const int size : kIconSizes) {
+        const auto png = engine::encodePng(drawIcon(size));
+        if (!png) {
+            error = "the PNG encoder failed on the icon";
+            return false;
+        }
+        if (!put("nursery-" + std::to_string(size) + ".png", *png)) return false;
+    }
+    return put("nursery.svg", iconSvg());
+}
+
 bool writeSheets(const Options& o, const std::vector<ManifestRow>& rows, const std::vector<SkeletonDesign>& skeletons,
                  Results& results, const std::string& font, std::string& error) {
     const std::vector<uint8_t> fontBytes(font.begin(), font.end());
@@ -386,7 +415,8 @@ int main(int argc, char** argv) {
         fs::remove_all(partial, ec);
         return 1;
     }
-    if (!replaceFolder(partial, out, error) || !writeSheets(o, *rows, *skeletons, results, font, error)) {
+    if (!replaceFolder(partial, out, error) || !writeSheets(o, *rows, *skeletons, results, font, error) ||
+        (!o.icons.empty() && !writeIcons(o.icons, error))) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
     }

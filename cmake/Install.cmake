@@ -1,0 +1,88 @@
+# Install rules: `cmake --install build/release --prefix P` lays out
+#   P/games/nursery                                    the program
+#   P/share/nursery/assets/                            the asset pack (found from the program)
+#   P/share/applications/ID.desktop                    the desktop entry
+#   P/share/icons/hicolor/SIZExSIZE/apps/ID.png        the icons (and scalable/apps/ID.svg)
+#   P/share/metainfo/ID.metainfo.xml                   AppStream metadata for software centres
+#   P/share/man/man6/nursery.6.gz                      the manual page, made from --help
+#   P/share/doc/nursery/                               copyright and changelog
+# and `cpack` (scripts/package) makes the Debian package of the same tree.
+set(NURSERY_APP_ID "org.nurserygame.Nursery" CACHE STRING "The reverse-DNS id of the desktop entry, icon and metadata")
+set(NURSERY_HOMEPAGE "https://nursery.example.org/" CACHE STRING "The project's home page (metadata and package)")
+set(NURSERY_PACKAGE_MAINTAINER "Nursery developers <nursery@example.org>" CACHE STRING "The package's Maintainer field")
+
+set(NURSERY_INSTALL_PROGRAM_DIR games)
+set(NURSERY_INSTALL_PACK_DIR share/nursery/assets)
+# The program finds the pack relative to its own folder, so an installed tree can be moved.
+file(RELATIVE_PATH pack_from_program /${NURSERY_INSTALL_PROGRAM_DIR} /${NURSERY_INSTALL_PACK_DIR})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/Options.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS NURSERY_PACK_FROM_PROGRAM="${pack_from_program}")
+
+install(TARGETS nursery RUNTIME DESTINATION ${NURSERY_INSTALL_PROGRAM_DIR})
+install(DIRECTORY ${NURSERY_PACK_DIR}/ DESTINATION ${NURSERY_INSTALL_PACK_DIR} PATTERN .assetgen EXCLUDE)
+
+set(packaging ${CMAKE_SOURCE_DIR}/packaging)
+set(made ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${packaging}/nursery.desktop.in ${made}/${NURSERY_APP_ID}.desktop @ONLY)
+configure_file(${packaging}/nursery.metainfo.xml.in ${made}/${NURSERY_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${made}/${NURSERY_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${made}/${NURSERY_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The icons are written by the asset generator with the pack.
+set(icons ${CMAKE_BINARY_DIR}/bin/icons)
+foreach(size 48 128 256)
+  install(FILES ${icons}/nursery-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME ${NURSERY_APP_ID}.png)
+endforeach()
+install(FILES ${icons}/nursery.svg DESTINATION share/icons/hicolor/scalable/apps RENAME ${NURSERY_APP_ID}.svg)
+
+# The manual page is the program's own --help, so it never falls behind the options; the
+# changelog is compressed as Debian's policy wants (gzip -9n: no name, no time, same bytes).
+add_custom_command(
+  OUTPUT ${made}/nursery.6.gz
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nursery> -DVERSION=${PROJECT_VERSION}
+          -DOUT=${made}/nursery.6 -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  COMMAND gzip -9nf ${made}/nursery.6
+  DEPENDS nursery ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  COMMENT "Writing the manual page from nursery --help"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${made}/changelog.gz
+  COMMAND gzip -9nc ${packaging}/changelog > ${made}/changelog.gz
+  DEPENDS ${packaging}/changelog
+  VERBATIM)
+add_custom_target(install-files ALL DEPENDS ${made}/nursery.6.gz ${made}/changelog.gz)
+install(FILES ${made}/nursery.6.gz DESTINATION share/man/man6)
+install(FILES ${packaging}/copyright ${made}/changelog.gz DESTINATION share/doc/nursery)
+
+# The metadata's screenshot, to publish at NURSERY_HOMEPAGE/screenshots/hub.png (software centres
+# fetch it from there): `cmake --build --preset release --target screenshots`.
+file(MAKE_DIRECTORY ${made}/screenshots)
+add_custom_target(screenshots
+  COMMAND $<TARGET_FILE:nursery> --headless --scene Main_Level --script ${packaging}/screenshot.script
+  WORKING_DIRECTORY ${made}/screenshots
+  DEPENDS nursery assets
+  COMMENT "Taking the metadata's screenshot into ${made}/screenshots"
+  VERBATIM)
+
+# ---- the Debian package (scripts/package)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME nursery)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Nursery developers")
+set(CPACK_PACKAGE_CONTACT "${NURSERY_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch game for toddlers: dress, bathe and feed a baby")
+set(CPACK_PACKAGE_DESCRIPTION "A baby the child dresses, bathes, feeds, throws a party for, draws with
+and puts to bed, across some twenty guided activity scenes played with a
+finger or the mouse. No text to read, no network, no advertising.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NURSERY_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NURSERY_HOMEPAGE}")
+# The libraries the program links, as dpkg-shlibdeps finds them on this system.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
