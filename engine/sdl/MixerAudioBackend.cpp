@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -76,10 +77,12 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
     const auto it = effects_.find(path);
     if (it != effects_.end()) return it->second.chunk;
     Effect effect;
-    if (!decodedByUs(path)) {
+    std::string error;
+    if (soundFileTooLarge(path, error)) {
+        // nothing is read
+    } else if (!decodedByUs(path)) {
         effect.chunk = Mix_LoadWAV(path.c_str());
     } else {
-        std::string error;
         if (auto pcm = decodeSoundFile(path, output_, error)) {
             effect.pcm = std::move(*pcm);
             // The chunk points into effect.pcm, whose buffer stays put when the entry moves.
@@ -87,7 +90,9 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
                                              Uint32(effect.pcm.size() * sizeof(int16_t)));
         }
     }
-    if (!effect.chunk) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path));
+    if (!effect.chunk)
+        logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path),
+                           budget::isOverBudget(error) ? error.substr(budget::kOverBudget.size()) : std::string());
     return effects_.emplace(path, std::move(effect)).first->second.chunk;
 }
 
