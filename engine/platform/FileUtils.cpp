@@ -1,8 +1,6 @@
 #include "platform/FileUtils.h"
 
 #include <cctype>
-#include <new>
-#include <stdexcept>
 #include <cerrno>
 #include <dirent.h>
 #include <cstdio>
@@ -10,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <new>
+#include <stdexcept>
 
 #include "platform/Budgets.h"
 #include "platform/Log.h"
@@ -25,20 +26,21 @@ std::string asDirectory(std::string path) {
 }
 
 // Why the thing under `path` is not a regular file that can be read, or "" when nothing is
-// there (nothing to say: the name is simply not in that layer).
-std::string notAFile(const std::string& path, const struct stat* st) {
-    const std::string quoted = trace::quoted(path);
+// there (nothing to say: the name is simply not in that layer). `st` is what stat() found, null
+// when it failed with `error`.
+std::string notAFile(const std::string& path, const struct stat* st, int error) {
+    const char* what = nullptr;
     if (st) {
-        if (S_ISDIR(st->st_mode)) return quoted + " is a directory";
-        if (S_ISFIFO(st->st_mode)) return quoted + " is a FIFO";
-        if (S_ISCHR(st->st_mode) || S_ISBLK(st->st_mode)) return quoted + " is a device";
-        return quoted + " is not a regular file";
+        what = S_ISDIR(st->st_mode)                            ? "is a directory"
+               : S_ISFIFO(st->st_mode)                         ? "is a FIFO"
+               : S_ISCHR(st->st_mode) || S_ISBLK(st->st_mode) ? "is a device"
+                                                               : "is not a regular file";
+    } else if (error == ELOOP) {
+        what = "is a loop of symbolic links";
+    } else if (struct stat link; error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        what = "is a symbolic link to nothing";
     }
-    if (errno == ELOOP) return quoted + " is a loop of symbolic links";
-    struct stat link;
-    if (errno == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-        return quoted + " is a symbolic link to nothing";
-    return "";
+    return what ? trace::quoted(path) + " " + what : std::string();
 }
 
 // `path` without "." and empty parts, ".." taken back lexically; nullopt for a relative path
@@ -271,9 +273,10 @@ std::vector<std::string> FileUtils::searchLocked(const std::string& name, std::v
         looked.push_back(path);
         struct stat st;
         const bool there = ::stat(path.c_str(), &st) == 0;
+        const int error = there ? 0 : errno;
         if (there && S_ISREG(st.st_mode)) {
             found.push_back(std::move(path));
-        } else if (std::string why = notAFile(path, there ? &st : nullptr); !why.empty()) {
+        } else if (std::string why = notAFile(path, there ? &st : nullptr, error); !why.empty()) {
             notes.push_back(std::move(why));
         }
     };
