@@ -15,6 +15,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -33,15 +34,31 @@ std::string homeDir() {
 
 bool isAbsolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 
-// The value of `key` in a user-dirs.dirs file: KEY="$HOME/..." or KEY="/...", shell-quoted.
+// The value of `key` in a user-dirs.dirs file: KEY="$HOME/..." or KEY="/...", shell-quoted. The
+// file is sourced by shells, so the last line that sets the key wins. Only a regular file of at
+// most budget::kUserDirsBytes is read (opened without waiting, so a FIFO cannot hang the
+// game); anything else is said in the log and ignored.
 std::optional<std::string> userDirFromFile(const std::string& file, std::string_view key, const std::string& home) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        std::string_view rest(line);
-        rest.remove_prefix(start);
+    std::string text;
+    switch (engine::FileUtils::readFile(file, text, engine::budget::kUserDirsBytes)) {
+        case engine::FileUtils::ReadStatus::Ok: break;
+        case engine::FileUtils::ReadStatus::Missing: return std::nullopt;
+        case engine::FileUtils::ReadStatus::Unreadable:
+            log("album: ignoring \"%s\": not a regular file that can be read", file.c_str());
+            return std::nullopt;
+        case engine::FileUtils::ReadStatus::TooLarge:
+            log("album: ignoring \"%s\": larger than %zu bytes", file.c_str(), engine::budget::kUserDirsBytes);
+            return std::nullopt;
+    }
+    std::optional<std::string> found;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        std::string_view rest = line.substr(first);
         if (rest.substr(0, key.size()) != key || rest.substr(key.size(), 1) != "=") continue;
         rest.remove_prefix(key.size() + 1);
         std::string value;
@@ -53,12 +70,12 @@ std::optional<std::string> userDirFromFile(const std::string& file, std::string_
             if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
             value += rest[i];
         }
-        if (value == "$HOME") return home;
-        if (value.rfind("$HOME/", 0) == 0) return home + value.substr(5);
-        if (isAbsolute(value)) return value;
-        return std::nullopt;  // the format allows nothing else
+        if (value == "$HOME") found = home;
+        else if (value.rfind("$HOME/", 0) == 0) found = home + value.substr(5);
+        else if (isAbsolute(value)) found = value;
+        else found.reset();  // the format allows nothing else: a bad last line sets no folder
     }
-    return std::nullopt;
+    return found;
 }
 
 std::string pictureName(std::time_t when, int n) {

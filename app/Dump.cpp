@@ -1,9 +1,17 @@
 #include "Dump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "ScreenNodes.h"
 #include "action/ActionInstants.h"
 #include "base/JsonWriter.h"
 #include "core/Director.h"
+#include "platform/FileUtils.h"
 #include "scene/Scene.h"
 #include "scene/Transition.h"
 
@@ -65,4 +73,28 @@ std::string dumpRunningScene(uint64_t frames) {
     else out.null();
     out.endObject();
     return out.str();
+}
+
+bool writeDumpFile(const std::string& file, const std::string& text, std::string& error) {
+    struct stat st;
+    const bool special = ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (!special) {
+        if (FileUtils::writeFileAtomically(file, text)) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+    // Replacing a device or a link by a file would be wrong; these take the bytes as they come.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    int why = fd < 0 ? errno : 0;
+    // Opened without waiting (a FIFO with no reader is refused at once), then written in full.
+    if (fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) why = errno;
+    for (std::string_view rest = text; !why && !rest.empty();) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) why = n < 0 ? errno : EIO;
+        else rest.remove_prefix(size_t(n));
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !why) why = errno;
+    if (why) error = std::strerror(why);
+    return why == 0;
 }

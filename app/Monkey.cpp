@@ -132,7 +132,7 @@ void Monkey::step() {
     expectedFrame_ = session_->framesPassed() + 1;
     const auto start = std::chrono::steady_clock::now();
     session_->frames(1);
-    checkFrame();
+    if (!away_) checkFrame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (framesRun_ < kMinuteFrames) firstMinuteMs_ += ms;
     lastMinute_[framesRun_ % kMinuteFrames] = ms;
@@ -247,8 +247,10 @@ void Monkey::pressKey() {
 void Monkey::visitBackground() {
     if (!timeLeft()) return;
     session_->background();
+    away_ = true;
     idle(between(1, 120));
     session_->foreground();
+    away_ = false;
 }
 
 void Monkey::idle(long frames) {

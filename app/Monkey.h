@@ -108,6 +108,9 @@ private:
 
     std::vector<std::pair<std::string, long>> scenes_;
     const engine::Scene* lastShown_ = nullptr;
+    // In the background the game is not running (its frame loop is stopped; before its first
+    // frame no scene has started yet): nothing is judged until it returns.
+    bool away_ = false;
     std::set<std::string> reportedThisVisit_;
     // Found while a trace line was being written (no trace line may be written then).
     std::vector<std::string> pendingFailures_;

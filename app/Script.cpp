@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Excerpt.h"
+#include "platform/Budgets.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool parseNodeArguments(const std::string& rest, std::string& file, long& index)
         }
     }
     if (!count.empty() && (!toCount(count, index) || index < 1)) return false;
-    return !file.empty();
+    return !file.empty() && file.size() <= engine::budget::kScriptNameBytes;
 }
 
 }  // namespace
@@ -118,7 +119,9 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         c.kind = verb == "tap" ? K::Tap : verb == "down" ? K::Down : verb == "move" ? K::Move : K::Up;
     } else if (verb == "tapnode" || verb == "downnode" || verb == "upnode") {
         const std::string rest = trimmed(std::string_view(text).substr(text.find(verb) + verb.size()));
-        if (!parseNodeArguments(rest, c.file, c.index)) return fail(verb + " wants FILE and a count K from 1");
+        if (!parseNodeArguments(rest, c.file, c.index))
+            return fail(verb + " wants FILE (at most " + std::to_string(engine::budget::kScriptNameBytes) +
+                        " bytes) and a count K from 1");
         c.kind = verb == "tapnode" ? K::TapNode : verb == "downnode" ? K::DownNode : K::UpNode;
     } else if (verb == "drag") {
         if (!numbers(5) || !toFrames(c.numbers[4], c.frames))
@@ -146,4 +149,25 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int line, s
         return fail("unknown command " + excerpt(verb.substr(0, 40)));
     }
     return c;
+}
+
+ScriptRead readScriptLine(std::istream& in, std::string& line, int number, std::string& error) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good()) return ScriptRead::End;
+    for (bool any = false;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any ? ScriptRead::Line : ScriptRead::End;
+        }
+        any = true;
+        if (c == '\n') return ScriptRead::Line;
+        if (line.size() >= engine::budget::kScriptLineBytes) {
+            error = "line " + std::to_string(number) + ": longer than " +
+                    std::to_string(engine::budget::kScriptLineBytes) + " bytes: " + excerpt(line);
+            return ScriptRead::Bad;
+        }
+        line += char(c);
+    }
 }

@@ -11,7 +11,8 @@
 // Every number is checked before it is stored: coordinates and heights are finite and fit a
 // float; waits, drags and frame counts are at most kMaxScriptSeconds (ten simulated days); a
 // count fits its type. A NUL byte outside a comment makes the line bad, as does anything else
-// that is not a whole command.
+// that is not a whole command. A line longer than budget::kScriptLineBytes is bad before it is
+// held whole, and a node command's FILE is at most budget::kScriptNameBytes.
 #include <istream>
 #include <optional>
 #include <string>
@@ -37,3 +38,8 @@ struct ScriptCommand {
 
 // Parses one line; nullopt for a blank or comment line. A bad line sets `error`.
 std::optional<ScriptCommand> parseScriptLine(const std::string& text, int line, std::string& error);
+
+// Reads the next line (without its '\n') as std::getline does, but never holds more than the
+// longest line a script may have: a longer one is Bad, with `error` giving its number.
+enum class ScriptRead { Line, End, Bad };
+ScriptRead readScriptLine(std::istream& in, std::string& line, int number, std::string& error);

@@ -317,13 +317,9 @@ bool Session::execute(const ScriptCommand& c) {
             if (c.file == "-") {
                 trace::emit("dump " + json);
             } else {
-                errno = 0;
-                std::ofstream out(c.file, std::ios::binary | std::ios::trunc);
-                if (out) out << json << '\n' << std::flush;
-                if (!out) {
-                    const int why = errno;
-                    logLine("dump " + trace::quoted(c.file) + " failed: " +
-                            (why ? std::strerror(why) : "the file cannot be written"));
+                std::string why;
+                if (!writeDumpFile(c.file, json + '\n', why)) {
+                    logLine("dump " + trace::quoted(c.file) + " failed: " + why);
                     trace::emit("dump failed " + trace::quoted(c.file));
                 }
             }
@@ -338,7 +334,10 @@ bool Session::execute(const ScriptCommand& c) {
 
 bool Session::readScript(std::istream& script, std::vector<ScriptCommand>& commands, std::string& error) {
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (int number = 1;; ++number) {
+        const ScriptRead read = readScriptLine(script, line, number, error);
+        if (read == ScriptRead::Bad) return false;
+        if (read == ScriptRead::End) break;
         auto command = parseScriptLine(line, number, error);
         if (!error.empty()) return false;
         if (command) commands.push_back(std::move(*command));
@@ -348,7 +347,10 @@ bool Session::readScript(std::istream& script, std::vector<ScriptCommand>& comma
 
 int Session::runScript(std::istream& script, std::string& error) {
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (int number = 1;; ++number) {
+        const ScriptRead read = readScriptLine(script, line, number, error);
+        if (read == ScriptRead::Bad) return 2;
+        if (read == ScriptRead::End) break;
         auto command = parseScriptLine(line, number, error);
         if (!error.empty()) return 2;
         if (command && !execute(*command)) break;

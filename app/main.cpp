@@ -188,15 +188,32 @@ int main(int argc, char** argv) {
             trace = std::make_unique<TraceWriter>(STDOUT_FILENO, "standard output");
         } else {
             struct stat traceStat {};
-            if (options->script && ::stat(name.c_str(), &traceStat) == 0 && sameFile(traceStat, scriptStat)) {
+            const bool traceExists = ::stat(name.c_str(), &traceStat) == 0;
+            if (options->script && traceExists && sameFile(traceStat, scriptStat)) {
                 std::cerr << "nursery: the trace " << excerpt(name) << " is the script; give the trace another file\n";
                 return 2;
             }
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                std::cerr << "nursery: cannot write the trace to " << excerpt(name) << ": " << std::strerror(errno) << '\n';
+            // Without --script the script is standard input (`--trace s.script < s.script`, or
+            // `--trace /dev/stdin`): the trace must not be written over it either.
+            struct stat inputStat {};
+            if (!options->script && options->headless && !options->monkeySeconds && traceExists && ::fstat(STDIN_FILENO, &inputStat) == 0 &&
+                sameFile(traceStat, inputStat)) {
+                std::cerr << "nursery: the trace " << excerpt(name)
+                          << " is the script on standard input; give the trace another file\n";
                 return 2;
             }
+            // Not waiting for a reader: a FIFO nobody reads is refused at once rather than hanging.
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+            if (fd < 0) {
+                if (errno == ENXIO)
+                    std::cerr << "nursery: cannot write the trace to " << excerpt(name)
+                              << ": it is a FIFO that nothing reads; start its reader first\n";
+                else
+                    std::cerr << "nursery: cannot write the trace to " << excerpt(name) << ": " << std::strerror(errno) << '\n';
+                return 2;
+            }
+            // Every line is then written whole, waiting for a slow reader as needed.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             trace = std::make_unique<TraceWriter>(fd, name);
         }
     }

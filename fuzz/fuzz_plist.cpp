@@ -9,6 +9,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "render/Renderer.h"
+#include "platform/Budgets.h"
 #include "scene/ParticlePlist.h"
 #include "scene/ParticleSystem.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto definition = engine::parseParticlePlist(std::span<const uint8_t>(data, size));
     if (!definition) return 0;
     const engine::ParticleConfig& c = definition->config;
-    if (c.totalParticles < 0 || c.totalParticles > engine::kMaxParticles) std::abort();
+    if (c.totalParticles < 0 || c.totalParticles > engine::budget::kParticles) std::abort();
     if (!(c.emissionRate >= 0) || !std::isfinite(c.emissionRate)) std::abort();
     if (!c.blend.isValid()) std::abort();
     if (const auto& image = definition->embeddedImage;

@@ -1,14 +1,17 @@
 // The driver's script of arbitrary bytes, line by line: parsing never crashes; a bad line is
 // refused with its number, and a line that parses hands on only what its command can use:
 // finite numbers, the right count of them, durations and frame counts not below zero, a
-// non-empty file name and a node count from 1.
+// non-empty file name within the name cap and a node count from 1. The same bytes read as a
+// script (readScriptLine) give the same lines, none longer than the line cap.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "Script.h"
+#include "platform/Budgets.h"
 
 namespace {
 
@@ -27,7 +30,8 @@ void check(const ScriptCommand& c) {
     if (c.frames < 0) std::abort();
     if (c.kind == K::Drag && (c.numbers[4] < 0 || c.frames < 1)) std::abort();
     if (c.kind == K::Wait && c.numbers[0] < 0) std::abort();
-    if ((c.kind == K::TapNode || c.kind == K::DownNode || c.kind == K::UpNode) && (c.file.empty() || c.index < 1))
+    if ((c.kind == K::TapNode || c.kind == K::DownNode || c.kind == K::UpNode) &&
+        (c.file.empty() || c.file.size() > engine::budget::kScriptNameBytes || c.index < 1))
         std::abort();
     if ((c.kind == K::Dump || c.kind == K::Screenshot) && c.file.empty()) std::abort();
     if (c.kind == K::Key && c.key < 0) std::abort();
@@ -52,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (command->line != number) std::abort();
             check(*command);
         }
+    }
+    // Read as a script is read: the lines std::getline would give (all within the cap here).
+    std::istringstream in(text), again(text);
+    std::string line, expected, error;
+    for (int n = 1;; ++n) {
+        const ScriptRead read = readScriptLine(in, line, n, error);
+        const bool more = bool(std::getline(again, expected));
+        if (read == ScriptRead::Bad || (read == ScriptRead::Line) != more) std::abort();
+        if (!more) break;
+        if (line != expected || line.size() > engine::budget::kScriptLineBytes) std::abort();
     }
     return 0;
 }

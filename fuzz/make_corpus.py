@@ -55,6 +55,45 @@ put('fuzz_png', 'interlaced-rgba.png', png(9, 9, 6, 8, interlace=1))
 smallest = min((n for n in os.listdir(pack) if n.endswith('.png')), key=lambda n: os.path.getsize(os.path.join(pack, n)))
 put('fuzz_png', 'pack-smallest.png', pack_file(smallest))
 
+# Budgets: a header over the pixel budget (refused before any pixel is allocated), and one
+# within it whose compressed pixels are far too few for the rows it promises.
+put('fuzz_png', 'claims-8192x8192.png', b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 8192, 8192, 8, 6, 0, 0, 0))
+    + chunk(b'IDAT', zlib.compress(b'\x00' * 64)) + chunk(b'IEND', b''))
+put('fuzz_png', 'thin-idat-4096x4096.png', b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 4096, 4096, 8, 6, 0, 0, 0))
+    + chunk(b'IDAT', zlib.compress(b'\x00' * 5000)) + chunk(b'IEND', b''))
+
+# ---- JPEG: made by libjpeg-turbo's cjpeg (Debian's libjpeg-turbo-progs) from a small picture:
+# baseline, progressive, greyscale, full-resolution colour, restart markers after every block,
+# a file cut short inside its pixels, and a header claiming more pixels than the budget.
+import subprocess
+
+
+def ppm(width, height):
+    return b'P6 %d %d 255\n' % (width, height) + bytes(((x * 29 + y * 53 + c * 101) & 0xff)
+                                                     for y in range(height) for x in range(width) for c in range(3))
+
+
+def cjpeg(*options, width=24, height=16):
+    return subprocess.run(['cjpeg', '-quality', '85', *options], input=ppm(width, height), stdout=subprocess.PIPE,
+                          check=True).stdout
+
+
+def claiming(jpeg, width, height):
+    at = next(i for i in range(2, len(jpeg) - 9) if jpeg[i] == 0xFF and jpeg[i + 1] in (0xC0, 0xC2))
+    return jpeg[:at + 5] + struct.pack('>HH', height, width) + jpeg[at + 9:]
+
+
+baseline = cjpeg()
+put('fuzz_jpeg', 'baseline-colour.jpg', baseline)
+put('fuzz_jpeg', 'progressive-colour.jpg', cjpeg('-progressive'))
+put('fuzz_jpeg', 'progressive-grey.jpg', cjpeg('-progressive', '-grayscale'))
+put('fuzz_jpeg', 'greyscale.jpg', cjpeg('-grayscale'))
+put('fuzz_jpeg', 'colour-444.jpg', cjpeg('-sample', '1x1'))
+put('fuzz_jpeg', 'restart-markers.jpg', cjpeg('-restart', '1B'))
+sos = baseline.index(b'\xff\xda')
+put('fuzz_jpeg', 'cut-short.jpg', baseline[:sos + (len(baseline) - sos) // 2])  # cut inside the pixels
+put('fuzz_jpeg', 'claims-8192x8192.jpg', claiming(baseline, 8192, 8192))
+
 # ---- particle plists: the pack's own (with its embedded picture cut down), and every value kind
 pl_head = ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
            '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0">\n<dict>\n')

@@ -1,5 +1,8 @@
 #include "core/Screenshot.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -20,8 +23,12 @@ bool saveScreenshot(const std::string& path) {
         return false;
     }
     const auto png = encodePng(image);
-    if (!png || !FileUtils::writeFileAtomically(path, *png)) {
-        log("screenshot \"%s\" failed: the file cannot be written", path.c_str());
+    if (!png) {
+        log("screenshot \"%s\" failed: the picture cannot be encoded", path.c_str());
+        return false;
+    }
+    if (!FileUtils::writeFileAtomically(path, *png)) {
+        log("screenshot \"%s\" failed: the file cannot be written: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

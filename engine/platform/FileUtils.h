@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -56,6 +57,13 @@ public:
     // The full path of the first match, "" when there is none. An absolute name is returned as
     // it is when it names a regular file (and "" otherwise); it is never looked up in the
     // search directories.
+    //
+    // Names often come from files (an atlas names its pages), so a name must stay inside the
+    // layers: an absolute name must lie in one of the layer directories or the writable
+    // directory (when any is set), and a relative one must not climb out of its layer with "..". Any other name
+    // is refused, with one "asset unreadable" line, and is found nowhere. Under a name, a
+    // layer that holds something other than a regular file (a directory, a FIFO, a device, a
+    // symbolic link loop, a link to nothing) is passed over with one line naming it.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     // Every layer's file of that name, top layer first (the first is fullPathForFilename's).
@@ -87,25 +95,41 @@ public:
     // Replaces fullPath with data: writes a temporary file in the same directory, flushes it to
     // the disk and renames it over the target, so readers see either the old file or the whole
     // new one; the remembered lookups are forgotten, so the new file is found. On failure the
-    // temporary file is removed, the target is left as it was and false is returned.
+    // temporary file is removed, the target is left as it was and false is returned, with errno
+    // saying why.
     static bool writeFileAtomically(const std::string& fullPath, std::string_view data);
     // Removes the temporary files that a write killed half-way left in `directory` (names
     // "FILE.tmp-XXXXXX"); returns how many.
     static int removeLeftoverTemporaries(const std::string& directory);
 
     // Reads a file by full path, without searching or logging. Never blocks: anything but a
-    // regular file (a FIFO, a device, a directory) is Unreadable.
-    enum class ReadStatus { Ok, Missing, Unreadable };
+    // regular file (a FIFO, a device, a directory) is Unreadable. A file larger than `maxBytes`
+    // (by default the cap of its kind, told by its extension: budget::fileKind) is TooLarge and
+    // is not read at all; so is one that grows past it while it is read.
+    enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
     static ReadStatus readFile(const std::string& fullPath, std::string& out);
     static ReadStatus readFile(const std::string& fullPath, std::vector<uint8_t>& out);
+    static ReadStatus readFile(const std::string& fullPath, std::string& out, size_t maxBytes);
+    static ReadStatus readFile(const std::string& fullPath, std::vector<uint8_t>& out, size_t maxBytes);
+    // Why a file of `fullPath` that readFile did not read was refused, for the log ("" when
+    // there is nothing more to say than that it is unreadable).
+    static std::string refusalReason(ReadStatus status, const std::string& fullPath);
+
+    // Called by a loadFirstAccepted callback that refuses a file for its cost (a particle count
+    // above the cap, say): the reason goes into the "asset unreadable" line.
+    static void noteRefusal(std::string reason);
 
 private:
     FileUtils() = default;
     template <class Buffer, class AcceptBuffer>
     bool loadFrom(const std::string& name, const AcceptBuffer& accept) const;
     // Looks `name` up on the disk, in the order above; the caller holds mutex_.
-    std::vector<std::string> searchLocked(const std::string& name) const;
-    const std::vector<std::string>& resolvedLocked(const std::string& name) const;
+    // Notes are log lines about what the search passed over, written once the lock is let go.
+    std::vector<std::string> searchLocked(const std::string& name, std::vector<std::string>& notes) const;
+    const std::vector<std::string>& resolvedLocked(const std::string& name, std::vector<std::string>& notes) const;
+    // Whether `name` stays inside the layers (see fullPathForFilename); the caller holds mutex_.
+    bool admittedLocked(const std::string& name) const;
+    std::vector<std::string> lookUp(const std::string& name) const;
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
@@ -114,6 +138,8 @@ private:
     std::string writablePath_;
     // name -> the full path in each layer that holds it, top first (empty when none does)
     mutable std::unordered_map<std::string, std::vector<std::string>> resolved_;
+    // What lookups passed over or refused and have said so (name and reason), until the layers change.
+    mutable std::unordered_set<std::string> reported_;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "platform/UserDefault.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cfloat>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <type_traits>
 
 #include "base/NumberText.h"
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/Trace.h"
@@ -178,7 +181,10 @@ std::string UserDefault::loadIfNeeded() {
     path_ = storePath();
     values_.clear();
     std::string text;
-    switch (FileUtils::readFile(path_, text)) {
+    // A store larger than any the game writes is not read (not even to find it broken): it is
+    // as unreadable as a damaged one.
+    std::string why;
+    switch (const auto status = FileUtils::readFile(path_, text, budget::kStoreBytes)) {
         case FileUtils::ReadStatus::Missing: return "";
         case FileUtils::ReadStatus::Ok:
             if (auto parsed = parse(text)) {
@@ -187,12 +193,13 @@ std::string UserDefault::loadIfNeeded() {
             }
             break;
         case FileUtils::ReadStatus::Unreadable: break;
+        case FileUtils::ReadStatus::TooLarge: why = " (" + FileUtils::refusalReason(status, path_) + ")"; break;
     }
     // Keep the broken file for whoever wants to look at it; the next flush writes a good one.
     const std::string aside = std::string(kFileName) + ".corrupt";
     if (std::rename(path_.c_str(), (path_ + ".corrupt").c_str()) == 0)
-        return "stored settings unreadable, kept aside as " + trace::quoted(aside);
-    return "stored settings unreadable, starting empty (could not keep them aside as " +
+        return "stored settings unreadable" + why + ", kept aside as " + trace::quoted(aside);
+    return "stored settings unreadable" + why + ", starting empty (could not keep them aside as " +
            trace::quoted(aside) + ")";
 }
 
@@ -278,16 +285,18 @@ bool UserDefault::flush() {
     std::string note;
     std::string path;
     bool ok;
+    int error = 0;
     {
         // The write stays under the lock so that two flushes cannot land out of order.
         std::lock_guard lock(mutex_);
         note = loadIfNeeded();
         path = path_;
         ok = FileUtils::writeFileAtomically(path_, serialize(values_));
+        if (!ok) error = errno;
     }
     logIfAny(note);
     trace::emit("store flush");
-    if (!ok) logLine("stored settings could not be saved to " + trace::quoted(path));
+    if (!ok) logLine("stored settings could not be saved to " + trace::quoted(path) + ": " + std::strerror(error));
     return ok;
 }
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include <spng.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/Budgets.h"
 #include "render/PngFastPath.h"
 
 namespace engine {
@@ -28,6 +31,53 @@ constexpr size_t kMaxChunkCacheBytes = 64u << 20;
 std::nullopt_t fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return std::nullopt;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// What a PNG costs, judged from its header and its chunks' lengths before anything is
+// allocated: its pixels must be within the budget, and its compressed pixels (the IDAT
+// chunks) enough for the rows the header promises. False, with the reason, for one that is
+// not; a file this cannot make sense of is left to the decoder to refuse.
+bool pngWithinBudget(std::span<const uint8_t> data, std::string* error) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() < 33 || std::memcmp(data.data(), kSignature, 8) != 0 || std::memcmp(data.data() + 12, "IHDR", 4) != 0)
+        return true;
+    const uint64_t width = be32(data.data() + 16), height = be32(data.data() + 20);
+    const unsigned depth = data[24], colourType = data[25];
+    if (width * height > budget::kPicturePixels) {
+        if (error)
+            *error = std::string(budget::kOverBudget) + std::to_string(width) + "x" + std::to_string(height) + " is " +
+                     std::to_string(width * height) + " pixels, at most " + std::to_string(budget::kPicturePixels);
+        return false;
+    }
+    unsigned channels = 0;
+    switch (colourType) {
+        case 0: case 3: channels = 1; break;
+        case 2: channels = 3; break;
+        case 4: channels = 2; break;
+        case 6: channels = 4; break;
+        default: return true;
+    }
+    // Interlaced rows need a little more; the plain layout is the least any file can hold.
+    const uint64_t rows = height * ((width * channels * depth + 7) / 8 + 1);
+    uint64_t compressed = 0;
+    for (size_t pos = 8; pos + 8 <= data.size();) {
+        const uint64_t length = be32(data.data() + pos);
+        const bool idat = std::memcmp(data.data() + pos + 4, "IDAT", 4) == 0;
+        const uint64_t present = std::min<uint64_t>(length, data.size() - pos - 8);
+        if (idat) compressed += present;
+        if (std::memcmp(data.data() + pos + 4, "IEND", 4) == 0 || present < length) break;
+        pos += size_t(length) + 12;
+    }
+    if ((compressed + 1) * budget::kDeflateMaxRatio < rows) {
+        if (error)
+            *error = std::string(budget::kOverBudget) + std::to_string(width) + "x" + std::to_string(height) +
+                     " needs " + std::to_string(rows) + " bytes of rows, more than " + std::to_string(compressed) +
+                     " compressed bytes can hold";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -82,6 +132,7 @@ void unpremultiplyAlpha(std::span<uint8_t> rgba) {
 }
 
 std::optional<Image> decodePng(std::span<const uint8_t> data, std::string* error) {
+    if (!pngWithinBudget(data, error)) return std::nullopt;
     // Most files take the quick path; what it does not take, spng decides.
     if (auto image = png::decodeSimple(data)) return image;
     Context ctx(spng_ctx_new(0));

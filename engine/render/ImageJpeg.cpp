@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 
+#include "platform/Budgets.h"
 #include "render/Image.h"
 
 namespace engine {
@@ -169,9 +171,15 @@ std::optional<Image> decodeJpeg(std::span<const uint8_t> data, std::string* erro
     d.info.err = &d.errors.base;
     std::optional<Image> image;
     if (readHeader(d, data.data(), data.size())) {
+        const uint64_t pixels = uint64_t(d.info.image_width) * d.info.image_height;
         if (d.info.image_width > kMaxImageSide || d.info.image_height > kMaxImageSide) {
             std::snprintf(d.errors.message, sizeof d.errors.message, "%ux%u is too large", d.info.image_width,
                           d.info.image_height);
+        } else if (pixels > budget::kPicturePixels) {
+            std::snprintf(d.errors.message, sizeof d.errors.message, "%.*s%ux%u is %llu pixels, at most %llu",
+                          int(budget::kOverBudget.size()), budget::kOverBudget.data(), d.info.image_width,
+                          d.info.image_height, static_cast<unsigned long long>(pixels),
+                          static_cast<unsigned long long>(budget::kPicturePixels));
         } else {
             image.emplace(int(d.info.image_width), int(d.info.image_height));
             if (!readPixels(d, image->pixels.data(), image->rowBytes())) image.reset();
@@ -208,8 +216,14 @@ std::optional<std::string> encodeJpeg(const Image& image, const JpegOptions& opt
 }
 
 std::optional<Image> decodeImage(std::span<const uint8_t> data, std::string* error) {
-    if (isJpeg(data)) return decodeJpeg(data, error);
-    return decodePng(data, error);
+    // Within the pixel budget a picture fits in memory; if even that cannot be had, it is one
+    // more picture that cannot be shown.
+    try {
+        if (isJpeg(data)) return decodeJpeg(data, error);
+        return decodePng(data, error);
+    } catch (const std::bad_alloc&) {
+        return fail(error, "over budget: out of memory");
+    }
 }
 
 }  // namespace engine

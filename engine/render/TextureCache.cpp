@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "render/Image.h"
@@ -24,6 +25,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         return Texture2D::createEmpty(file);
     }
     bool unreadable = false, missing = false;
+    std::string reason;  // the first refusal for cost (size, pixels), for the log line
     Texture2D* texture = nullptr;
     for (const auto& path : paths) {
         if (auto it = textures_.find(path); it != textures_.end()) {
@@ -34,17 +36,20 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         const FileUtils::ReadStatus status = FileUtils::readFile(path, data);
         if (status != FileUtils::ReadStatus::Ok) {
             (status == FileUtils::ReadStatus::Missing ? missing : unreadable) = true;
+            if (reason.empty()) reason = FileUtils::refusalReason(status, path);
             continue;
         }
         ++decodes_;
-        if (auto image = decodeImage(data)) {
+        std::string error;
+        if (auto image = decodeImage(data, &error)) {
             texture = Texture2D::createWithImage(std::move(*image), file);
             textures_[path] = texture;
             break;
         }
         unreadable = true;
+        if (reason.empty() && budget::isOverBudget(error)) reason = error.substr(budget::kOverBudget.size());
     }
-    if (unreadable) logAssetUnreadable(file);
+    if (unreadable) logAssetUnreadable(file, reason);
     else if (!texture && missing) logAssetMissing(file);
     return texture ? texture : Texture2D::createEmpty(file);
 }

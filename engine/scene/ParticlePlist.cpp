@@ -1,5 +1,7 @@
 #include "scene/ParticlePlist.h"
 
+#include "platform/Budgets.h"
+
 #include <zlib.h>
 
 #include <cmath>
@@ -213,12 +215,8 @@ void readConfig(DictReader& d, ParticleDefinition& def) {
     float maxParticles = float(c.totalParticles);
     d.number("maxParticles", maxParticles);
     if (maxParticles < 0) d.wrong("maxParticles", "is negative");
-    if (maxParticles > float(kMaxParticles)) {
-        def.warning = "maxParticles " + std::to_string(int64_t(std::min(maxParticles, 1e18f))) + " limited to " +
-                      std::to_string(kMaxParticles);
-        maxParticles = float(kMaxParticles);
-    }
-    c.totalParticles = maxParticles > 0 ? int(maxParticles) : 0;
+    // Above the budget the file is refused (parseParticlePlist); one past it is enough to tell.
+    c.totalParticles = maxParticles > 0 ? int(std::min(maxParticles, float(budget::kParticles + 1))) : 0;
 
     d.number("duration", c.duration);
     d.number("particleLifespan", c.life);
@@ -313,6 +311,11 @@ std::optional<ParticleDefinition> parseParticlePlist(std::span<const uint8_t> da
     const std::string_view imageData = reader.string("textureImageData");
     if (!reader.ok()) {
         fail(error, reader.error());
+        return std::nullopt;
+    }
+    if (def.config.totalParticles > budget::kParticles) {
+        fail(error, std::string(budget::kOverBudget) + "maxParticles is more than " +
+                        std::to_string(budget::kParticles));
         return std::nullopt;
     }
     if (!trimmed(imageData).empty()) {

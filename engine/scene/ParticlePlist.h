@@ -8,8 +8,9 @@
 //     required, text that is not a whole number, or a value that is not finite makes the file
 //     malformed. A missing key keeps the default of ParticleConfig.
 //   - textureFileName and textureImageData are <string>s.
-//   - maxParticles must not be negative; more than kMaxParticles is limited to kMaxParticles
-//     (the definition says so in `warning`). emitterType is 0 (gravity) or 1 (radius).
+//   - maxParticles must not be negative; a file asking for more than budget::kParticles is
+//     refused (its error starts with budget::kOverBudget). emitterType is 0 (gravity) or 1
+//     (radius).
 //   - The emission rate is emissionRate when the file gives a positive one, else maxParticles /
 //     particleLifespan (0 when the life is 0).
 //   - duration: seconds of emission; negative (the files write -1) emits for ever.

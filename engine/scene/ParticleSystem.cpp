@@ -7,6 +7,7 @@
 
 #include "base/JsonWriter.h"
 #include "base/Random.h"
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "render/TextureCache.h"
@@ -53,7 +54,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     // The first layer's file that parses; FileUtils logs a missing, unreadable or malformed one.
     std::optional<ParticleDefinition> definition;
     FileUtils::getInstance()->loadFirstAccepted(plistFile, FileUtils::Accept([&](std::vector<uint8_t>& bytes, const std::string&) {
-        definition = parseParticlePlist(bytes);
+        std::string error;
+        definition = parseParticlePlist(bytes, &error);
+        if (!definition && budget::isOverBudget(error)) FileUtils::noteRefusal(error.substr(budget::kOverBudget.size()));
         return definition.has_value();
     }));
     if (!definition) {

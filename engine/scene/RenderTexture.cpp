@@ -1,6 +1,8 @@
 #include "scene/RenderTexture.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -99,6 +101,7 @@ Image RenderTexture::readPixels() {
 bool RenderTexture::saveToFile(const std::string& fileName) {
     const std::string dir = FileUtils::getInstance()->getWritablePath();
     const char* failure = nullptr;
+    std::string writeError;
     std::string path;
     if (dir.empty()) {
         failure = "no writable directory";
@@ -109,7 +112,11 @@ bool RenderTexture::saveToFile(const std::string& fileName) {
         const auto png = image.empty() ? std::nullopt : encodePng(image);
         path = dir + fileName;
         if (image.empty()) failure = "no pixels without an OpenGL ES context";
-        else if (!png || !FileUtils::writeFileAtomically(path, *png)) failure = "the file cannot be written";
+        else if (!png) failure = "the picture cannot be encoded";
+        else if (!FileUtils::writeFileAtomically(path, *png)) {
+            writeError = std::string("the file cannot be written: ") + std::strerror(errno);
+            failure = writeError.c_str();
+        }
     }
     if (failure) {
         log("render texture: \"%s\" not saved: %s", fileName.c_str(), failure);

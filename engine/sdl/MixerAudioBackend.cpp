@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Budgets.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -84,13 +85,17 @@ const MixerAudioBackend::Effect* MixerAudioBackend::effect(const std::string& pa
     auto it = effects_.find(path);
     if (it == effects_.end()) {
         Effect e;
-        if (!decodedByUs(path)) {
+        std::string error;
+        if (soundFileTooLarge(path, error)) {
+            // nothing is read
+        } else if (!decodedByUs(path)) {
             e.chunk = Mix_LoadWAV(path.c_str());
         } else {
-            std::string error;
             if (auto pcm = decodeSoundFile(path, output_, error)) e.pcm = std::move(*pcm);
         }
-        if (!e.playable()) logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path));
+        if (!e.playable())
+            logAssetUnreadable(FileUtils::getInstance()->nameOfPath(path),
+                               budget::isOverBudget(error) ? error.substr(budget::kOverBudget.size()) : std::string());
         // A playing slot points at the entry's samples: entries are never erased while the backend lives.
         it = effects_.emplace(path, std::move(e)).first;
     }

@@ -4,10 +4,14 @@
 #include <mpg123.h>
 #include <samplerate.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "platform/Budgets.h"
 
 namespace engine {
 
@@ -174,11 +178,19 @@ SoundFileKind soundFileKind(const std::string& path) {
     return SoundFileKind::Other;
 }
 
+bool soundFileTooLarge(const std::string& path, std::string& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || uint64_t(st.st_size) <= budget::fileKind(".wav").maxBytes) return false;
+    error = std::string(budget::kOverBudget) + budget::tooLargeReason(".wav", uint64_t(st.st_size));
+    return true;
+}
+
 std::unique_ptr<SoundStream> SoundStream::open(const std::string& path, PcmFormat out, std::string& error) {
     if (out.rate <= 0 || (out.channels != 1 && out.channels != 2)) {
         error = "the output must be mono or stereo";
         return nullptr;
     }
+    if (soundFileTooLarge(path, error)) return nullptr;
     std::unique_ptr<Source> source;
     switch (soundFileKind(path)) {
         case SoundFileKind::Mp3: {
@@ -289,12 +301,20 @@ std::optional<std::vector<int16_t>> decodeSoundFile(const std::string& path, Pcm
     if (!stream) return std::nullopt;
     constexpr size_t kFrames = 8192;
     const size_t channels = size_t(out.channels);
+    // An effect is held whole while it plays: one longer than the cap is refused as soon as
+    // decoding passes it, before it costs more (music is streamed, and has no such cap).
+    const size_t maxFrames = size_t(budget::kEffectSeconds) * size_t(out.rate);
     std::vector<int16_t> pcm;
     for (;;) {
         const size_t start = pcm.size();
         pcm.resize(start + kFrames * channels);
         const size_t frames = stream->read(pcm.data() + start, kFrames, false);
         pcm.resize(start + frames * channels);
+        if (pcm.size() > maxFrames * channels) {
+            error = std::string(budget::kOverBudget) + "longer than " + std::to_string(budget::kEffectSeconds) +
+                    " s, the longest sound effect";
+            return std::nullopt;
+        }
         if (frames < kFrames) break;
     }
     if (pcm.empty()) {

@@ -35,6 +35,10 @@ enum class SoundFileKind { Mp3, Wav, Other };
 // What the file's first bytes say it is; Other also for a file that cannot be read.
 SoundFileKind soundFileKind(const std::string& path);
 
+// Whether the file is larger than a sound's size cap (a WAV file is read whole, and some
+// decoders read any file whole); `error` then says so. Such a file is not opened.
+bool soundFileTooLarge(const std::string& path, std::string& error);
+
 class SoundStream {
 public:
     // The file, ready to be read from its first sample. Null, with the reason in `error`, when it
@@ -69,8 +73,9 @@ private:
     size_t passFrames_ = 0;                      // frames the file gave since it last started
 };
 
-// The whole sound in the output format. nullopt, with `error`, when the file cannot be decoded
-// or holds no sample.
+// The whole sound in the output format. nullopt, with `error`, when the file cannot be decoded,
+// holds no sample or lasts longer than budget::kEffectSeconds (the longest effect held whole).
+// A file larger than a sound's size cap is not opened at all (open() refuses it too).
 std::optional<std::vector<int16_t>> decodeSoundFile(const std::string& path, PcmFormat out, std::string& error);
 
 }  // namespace engine

@@ -143,9 +143,9 @@ TEST_F(MixerBackendTest, AFileThatIsNoSoundPlaysNothingAndLogsOnce) {
     mixer->playMusic(broken, true);
     mixer->playMusic(broken, true);
     EXPECT_FALSE(mixer->isMusicPlaying());
+    // One line for each file, whether it is asked for as an effect or as music.
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"" + broken + "\"",
-                                                     "log asset unreadable: \"" + files.path + "absent.wav\"",
-                                                     "log asset unreadable: \"" + broken + "\""}));
+                                                     "log asset unreadable: \"" + files.path + "absent.wav\""}));
     // A sound that decodes still plays afterwards.
     EXPECT_NE(mixer->playEffect(tone, false, 1, 0, 1), 0u);
 }
@@ -157,8 +157,7 @@ TEST_F(MixerBackendTest, ASoundOfTheAssetFoldersIsLoggedByItsName) {
     EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0u);
     mixer->playMusic(broken, true);
     engine::FileUtils::getInstance()->reset();
-    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"sfx/broken.mp3\"",
-                                                     "log asset unreadable: \"sfx/broken.mp3\""}));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"log asset unreadable: \"sfx/broken.mp3\""}));
 }
 
 // A sound an upper layer holds broken plays from the next layer down, logged once.

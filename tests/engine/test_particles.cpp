@@ -376,12 +376,12 @@ TEST_F(ParticleTest, ValuesAreReadAsThePropertyListGivesThem) {
         EXPECT_EQ(p->getBlendFunc(), c.expected);
     }
 
-    // More particles than one system may keep are limited, with one line saying so.
+    // A file asking for more particles than the budget is unreadable, with the reason.
     trace.clear();
     ParticleSystem* huge = load(with(kBurst, {{"maxParticles", integer(1000000)}}), "huge.plist");
-    EXPECT_EQ(huge->getTotalParticles(), engine::kMaxParticles);
-    EXPECT_TRUE(huge->isActive());
-    EXPECT_EQ(logs(), std::vector<std::string>{"particles: \"huge.plist\": maxParticles 1000000 limited to 10000"});
+    EXPECT_EQ(huge->getTotalParticles(), 0);
+    EXPECT_FALSE(huge->isActive());
+    EXPECT_EQ(logs(), std::vector<std::string>{"asset unreadable: \"huge.plist\" (maxParticles is more than 2000)"});
 }
 
 TEST_F(ParticleTest, AMalformedDefinitionGivesAnEmptyNodeAndOneLogLine) {

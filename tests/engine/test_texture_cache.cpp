@@ -46,7 +46,7 @@ TEST_F(TextureCacheTest, APictureShownByManyNodesIsDecodedOnce) {
     EXPECT_EQ(cache->getTextureForKey("ball.png"), held.get());
 }
 
-TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureAndOneLogLineEachTime) {
+TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureEachTimeAndOneLogLine) {
     const std::string good = *engine::encodePng(solid(4, 4, {1, 2, 3, 255}));
     const std::string jpeg = *engine::encodeJpeg(solid(16, 16, {1, 2, 3, 255}));
     assets.write("cut.png", good.substr(0, good.size() / 2));
@@ -70,7 +70,9 @@ TEST_F(TextureCacheTest, ABadFileGivesAnEmptyTextureAndOneLogLineEachTime) {
             ASSERT_NE(t, nullptr) << c.file;
             EXPECT_TRUE(t->isEmpty()) << c.file;
             EXPECT_EQ(t->getName(), c.file);
-            EXPECT_EQ(logs(), std::vector<std::string>{c.line}) << c.file;
+            // A missing file is said each time; a broken one once, however often it is asked for.
+            const bool said = attempt == 0 || std::string_view(c.line).starts_with("asset missing");
+            EXPECT_EQ(logs(), said ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.file;
         }
         EXPECT_EQ(cache->getTextureForKey(c.file), nullptr) << c.file;
     }

@@ -216,7 +216,7 @@ TEST_F(UserDefaultTest, FailedFlushLogsAndKeepsTheValues) {
     EXPECT_FALSE(store->flush());
     EXPECT_EQ(trace.lines, (Lines{"store set n int 4", "store flush",
                                   "log stored settings could not be saved to \"" + dir.path +
-                                      "gone/UserDefault.store\""}));
+                                      "gone/UserDefault.store\": No such file or directory"}));
     EXPECT_EQ(store->getIntegerForKey("n"), 4);
 }
 

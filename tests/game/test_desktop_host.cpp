@@ -2,7 +2,11 @@
 // directory and dialogs the tests answer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -98,6 +102,34 @@ TEST_F(DesktopHostTest, PicturesFolderFollowsTheUserDirsFile) {
     root.write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
     ScopedEnv env("XDG_CONFIG_HOME", (root.path + "elsewhere").c_str());
     EXPECT_EQ(DesktopHost::picturesDir(), home + "/Fotos");
+}
+
+// The file is sourced by shells: the last line setting the folder wins. Only a small regular
+// file is read, without waiting; anything else is said in the log and ~/Pictures is used.
+TEST_F(DesktopHostTest, PicturesFolderIsReadFromASmallRegularFileOnly) {
+    const std::string file = root.path + ".config/user-dirs.dirs";
+    root.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/First\"\nXDG_PICTURES_DIR=\"$HOME/Last\"\n");
+    EXPECT_EQ(DesktopHost::picturesDir(), home + "/Last");
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string line;
+    } cases[] = {
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0644); }, "not a regular file that can be read"},
+        {"a link to /dev/zero", [&] { ::symlink("/dev/zero", file.c_str()); }, "not a regular file that can be read"},
+        {"too large",
+         [&] { root.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Big\"\n" + std::string(64 * 1024, '#')); },
+         "larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        c.make();
+        TraceCapture trace;
+        EXPECT_EQ(DesktopHost::picturesDir(), home + "/Pictures");
+        EXPECT_EQ(trace.lines, std::vector<std::string>{"log album: ignoring \"" + file + "\": " + c.line});
+    }
 }
 
 TEST_F(DesktopHostTest, SavingToTheAlbumNeverOverwrites) {

@@ -347,7 +347,7 @@ TEST_F(DrawPageTest, APageThatCannotBeWrittenIsNotHandedToTheAlbum) {
     std::filesystem::create_directories(std::filesystem::path(session->writableDir()) / "Image_Save.png" / "in-the-way");
     const auto events = tapOn(tool(DrawPage::kSave));
     EXPECT_TRUE(exactly(effects(events), {"sfx play \"ObjTap.mp3\"",
-                                          "log render texture: \"Image_Save.png\" not saved: the file cannot be written"}));
+                                          "log render texture: \"Image_Save.png\" not saved: the file cannot be written: Is a directory"}));
     EXPECT_EQ(probe::runningSceneName(), "DrawPage");
 }
 

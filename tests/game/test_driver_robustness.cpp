@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Monkey.h"
 #include "Options.h"
 #include "PackOptions.h"
 #include "SceneProbe.h"
@@ -324,4 +325,95 @@ TEST(DriverWindow, LeaksInsideSystemLibrariesDoNotFailASanitizerRun) {
                                  "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=" + display.name() +
                                      " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" NURSERY_LSAN_SUPPRESSIONS);
     EXPECT_EQ(r.code, 0) << r.out;
+}
+
+// ---- budgets: what an input from outside may cost
+
+// A settings store larger than any the game writes (3 GB here, a hole; 15 TB behaves alike) is
+// kept aside like a damaged one, and a fresh one is written.
+TEST_F(DriverSessionTest, AHugeStoreIsKeptAsideAndAFreshOneWritten) {
+    TempDir writable;
+    {
+        std::ofstream(writable.path + "UserDefault.store");
+        std::filesystem::resize_file(writable.path + "UserDefault.store", std::uintmax_t(3) << 30);
+    }
+    Options options = packOptions(1024, 768, "Main_Screen");
+    options.writable = writable.path;
+    start(options);
+    session->frames(1);
+    EXPECT_TRUE(hasEvent("log stored settings unreadable (3221225472 bytes, over the 4 MB cap for the settings store), "
+                         "kept aside as \"UserDefault.store.corrupt\""));
+    EXPECT_EQ(std::filesystem::file_size(writable.path + "UserDefault.store.corrupt"), std::uintmax_t(3) << 30);
+    EXPECT_LT(std::filesystem::file_size(writable.path + "UserDefault.store"), 4096u);
+}
+
+// Each row: a way to hand the driver its input, and what it must answer (exit code and a part of
+// its message). Nothing it refuses is truncated.
+TEST(DriverBudgets, RefusedInputsStopTheRunWithTheirReason) {
+    TempDir dir;
+    const std::string script = dir.write("s.script", "frames 1\n");
+    ASSERT_EQ(::mkfifo((dir.path + "fifo").c_str(), 0644), 0);
+    const std::string longLine = dir.write("long.script", "frames 1\n" + std::string(64 * 1024 + 1, 'x') + "\n");
+    const std::string longName = dir.write("name.script", "tapnode " + std::string(4097, 'n') + "\n");
+    const struct {
+        std::string args;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"--headless --trace " + script + " < " + script, 2, "is the script on standard input"},
+        {"--headless --trace /dev/stdin < " + script, 2, "is the script on standard input"},
+        {"--headless --script " + script + " --trace " + dir.path + "fifo", 2, "it is a FIFO that nothing reads"},
+        {"--headless --script " + longLine, 2, "script line 2: longer than 65536 bytes"},
+        {"--headless --script " + longName, 2, "script line 1: tapnode wants FILE (at most 4096 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = runShell(c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 400);
+        EXPECT_LT(r.out.size(), 2000u) << "a refused line is not echoed whole";
+        EXPECT_EQ(dir.read("s.script"), "frames 1\n");
+    }
+}
+
+// A dump replaces its file whole through a temporary file; what is not a regular file is
+// written through, never replaced (a device stays a device).
+TEST_F(DriverSessionTest, DumpsAreWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    dir.write("scene.json", "an older dump");
+    start(packOptions(1024, 768, "Main_Screen"));
+    session->frames(1);
+    std::string error;
+    std::istringstream dumps("dump " + dir.path + "scene.json\ndump /dev/null\n");
+    ASSERT_EQ(session->runScript(dumps, error), 0) << error;
+    EXPECT_TRUE(startsWith(dir.read("scene.json"), "{\"time\":"));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"scene.json"});  // no temporary left
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::mkfifo((dir.path + "fifo").c_str(), 0644), 0);  // nobody reads it: refused at once
+    std::istringstream toFifo("dump " + dir.path + "fifo\n");
+    session->runScript(toFifo, error);
+    EXPECT_TRUE(hasEvent("dump failed \"" + dir.path + "fifo\""));
+}
+
+// The monkey's first move sends the game to the background before its first frame: the scene
+// starts when the game returns, and nothing is judged while it is away.
+TEST(DriverBudgets, AMonkeyThatLeavesBeforeTheFirstFrameFindsNoFalseFailure) {
+    Options options = packOptions(1024, 768, "Fruit_miniGame");
+    options.seed = 600;
+    Monkey monkey(options.seed);
+    std::vector<std::string> trace;
+    {
+        Session session(options, monkey.watch([&trace](const std::string& l) { trace.push_back(l); }));
+        std::string error;
+        ASSERT_TRUE(session.start(error)) << error;
+        monkey.run(session, 5);
+    }
+    EXPECT_EQ(monkey.failures(), 0) << monkey.summary();
+    const auto stop = std::find(trace.begin(), trace.end(), "0.000 loop stop");
+    ASSERT_NE(stop, trace.end()) << "the first move is the background";
+    EXPECT_NE(std::find_if(stop, trace.end(), [](const std::string& l) { return l.ends_with(" loop start"); }), trace.end());
+    EXPECT_NE(std::find_if(stop, trace.end(), [](const std::string& l) { return l.find(" touch began ") != std::string::npos; }), trace.end())
+        << "the game takes input once it is back";
 }

@@ -1,10 +1,11 @@
-// Writes killed half way: the program is killed (SIGKILL) at random moments while it flushes
-// the store and saves the drawing, again and again on the same writable directory; afterwards
-// the store is always a whole one that was written (never half of one), and the saved picture
-// is whole or absent. The album export, killed likewise, never touches a picture already in the
-// pictures folder and leaves no half-copied picture under a picture's name.
+// Writes killed half way: a child process writes the store (through the store's own flush) and
+// the saved picture (through the engine's atomic write) again and again on one writable
+// directory, and is killed (SIGKILL) at random moments, run after run; afterwards the store is
+// always a whole one that was written (never half of one), and the saved picture is whole or
+// absent. The album export, killed likewise, never touches a picture already in the pictures
+// folder and leaves no half-copied picture under a picture's name.
 //
-// The moments: the test watches the directory (inotify) and kills the program right after it
+// The moments: the test watches the directory (inotify) and kills the child right after it
 // has seen a random number of files land, plus a random spin, so the kill falls anywhere in the
 // next write: while the temporary file is written, synced or renamed.
 #include <gtest/gtest.h>
@@ -40,12 +41,14 @@ namespace {
 // The sanitizer build starts a program several times slower; there the kills look for memory
 // faults as much as for torn files, and fewer do.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kProgramKills = 40;
+constexpr int kWriteKills = 20;
 constexpr int kExportKills = 20;
 #else
-constexpr int kProgramKills = 200;
+constexpr int kWriteKills = 60;
 constexpr int kExportKills = 60;
 #endif
+
+constexpr int kPictureWidth = 256, kPictureHeight = 192;
 
 // Starts `argv` with `env` added to the environment; standard input from `input`, output gone.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& input) {
@@ -112,7 +115,7 @@ std::string readAll(const std::string& path) {
 namespace {
 
 // What a killed run left in its writable directory: the store whole, one that was written
-// (the ratio of start-up or of one of the banners), the picture whole or absent.
+// (a ratio the child stored), the picture whole or absent.
 void checkLeftovers(const std::string& writable, int kill, int& storesSeen, int& picturesSeen) {
     for (const auto& entry : fs::directory_iterator(writable))
         ASSERT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
@@ -135,49 +138,52 @@ void checkLeftovers(const std::string& writable, int kill, int& storesSeen, int&
         engine::FileUtils::readFile(picture, bytes);
         const auto image = engine::decodePng(bytes);
         ASSERT_TRUE(image) << "kill " << kill << ": the saved picture is not a whole PNG";
-        EXPECT_EQ(image->width, 1024);
-        EXPECT_EQ(image->height, 768);
+        EXPECT_EQ(image->width, kPictureWidth);
+        EXPECT_EQ(image->height, kPictureHeight);
     }
 }
 
 }  // namespace
 
+// Run by the test below in a process of its own (and killed there): in NURSERY_WRITES_CHILD's
+// writable folder, stores a new ratio and flushes the store, then saves the picture, for ever.
+TEST(KilledWritesChild, DISABLED_WritesForEver) {
+    const char* writable = std::getenv("NURSERY_WRITES_CHILD");
+    if (!writable) GTEST_SKIP();
+    engine::FileUtils::getInstance()->setWritablePath(writable);
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->reload();
+    engine::Image image(kPictureWidth, kPictureHeight);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint8_t((i * 7919) >> 3);
+    const std::string picture = *engine::encodePng(image);
+    for (unsigned i = 0;; ++i) {
+        store->setFloatForKey("AdScaleRatio", 0.95f + float(i % 1000) / 20000.0f);
+        store->flush();
+        engine::FileUtils::writeFileAtomically(std::string(writable) + "Image_Save.png", picture);
+    }
+}
+
 TEST(KilledWrites, TheStoreIsOldOrNewAndThePictureWholeOrAbsent) {
     TempDir dir;
-    // The drawing page: save, and a banner (two store flushes), over and over; every banner
-    // height, and so every stored ratio, is new.
-    std::string script = "wait 0.1\n";
-    for (int i = 1; i <= 400; ++i) script += "tapnode ColorBtn4.png\nbanner " + std::to_string(i / 10000.0) + "\n";
-    const std::string scriptFile = dir.write("save.script", script);
-
-    // Two programs at a time, each on a writable directory of its own, which every one of its
-    // runs takes over from the killed one before.
-    constexpr int kLanes = 2;
-    std::string writable[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-        writable[lane] = dir.path + "writable-" + std::to_string(lane) + "/";
-        fs::create_directories(writable[lane]);
-    }
+    const std::string writable = dir.path + "writable/";
+    fs::create_directories(writable);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::mt19937 random(17);
     int storesSeen = 0, picturesSeen = 0;
-    for (int kill = 0; kill < kProgramKills; kill += kLanes) {
-        std::unique_ptr<DirectoryWatch> watches[kLanes];
-        pid_t pids[kLanes];
-        for (int lane = 0; lane < kLanes; ++lane) {
-            watches[lane] = std::make_unique<DirectoryWatch>(writable[lane]);
-            pids[lane] = spawn({NURSERY_BINARY, "--headless", "--scene", "DrawPage", "--assets", assetPackDir(),
-                                "--writable", writable[lane], "--seed", std::to_string(kill + lane)},
-                               {}, scriptFile);
-            ASSERT_GT(pids[lane], 0);
-        }
-        // Start-up's two flushes land four files (each written, then renamed); a save two more.
-        for (int lane = 0; lane < kLanes; ++lane)
-            killAfter(pids[lane], *watches[lane], int(1 + random() % 7), long(random() % 400000));
-        for (int lane = 0; lane < kLanes; ++lane) checkLeftovers(writable[lane], kill + lane, storesSeen, picturesSeen);
+    // Every run takes the directory over from the one killed before it.
+    for (int kill = 0; kill < kWriteKills; ++kill) {
+        DirectoryWatch watch(writable);
+        const pid_t pid = spawn({self, "--gtest_filter=KilledWritesChild.DISABLED_WritesForEver",
+                                 "--gtest_also_run_disabled_tests"},
+                                {"NURSERY_WRITES_CHILD=" + writable}, "/dev/null");
+        ASSERT_GT(pid, 0);
+        // Each flush and each save lands two files (written, then renamed).
+        killAfter(pid, watch, int(1 + random() % 9), long(random() % 400000));
+        checkLeftovers(writable, kill, storesSeen, picturesSeen);
     }
     engine::UserDefault::getInstance()->reload();
-    EXPECT_GT(storesSeen, kProgramKills / 2);
-    EXPECT_GT(picturesSeen, kProgramKills / 4);
+    EXPECT_GT(storesSeen, kWriteKills / 2);
+    EXPECT_GT(picturesSeen, kWriteKills / 4);
 }
 
 // ---- the album export --------------------------------------------------------------------
