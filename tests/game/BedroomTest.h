@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SceneTest.h"
-#include "ScenePatterns.h"
+#include "kit/ScenePatterns.h"
 #include "scene/SkeletonAnimation.h"
 
 class BedroomTest : public SceneTest {

@@ -17,11 +17,12 @@
 #include <set>
 #include <sstream>
 
-#include "BabyRig.h"
+#include "GameScenes.h"
+#include "kit/BabyRig.h"
 #include "BabySlots.h"
 #include "EngineFixture.h"
 #include "PackOptions.h"
-#include "SceneRegistry.h"
+#include "kit/SceneRegistry.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "sdl/SoundDecoder.h"
@@ -302,13 +303,6 @@ TEST_F(AssetPack, TheBabyHasEverySlotAndAnimationTheGameNames) {
 }
 
 // ---- the tour --------------------------------------------------------------------------
-
-// The scene classes of the game, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 class SceneTour : public SessionFixture, public ::testing::WithParamInterface<std::string> {};
 

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "BabyRig.h"
+#include "kit/BabyRig.h"
 #include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
 
 using namespace engine;

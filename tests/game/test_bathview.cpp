@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "BabySlots.h"
-#include "Bathview.h"
+#include "bath/Bathview.h"
 #include "SceneTest.h"
 #include "base/Random.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/Label.h"
 #include "scene/SkeletonAnimation.h"
 #include "scene/Sprite.h"

@@ -11,7 +11,7 @@
 
 #include "CakeSteps.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "render/Image.h"
 #include "scene/RenderTexture.h"
 #include "scene/SkeletonAnimation.h"

@@ -17,9 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "GameScenes.h"
 #include "Monkey.h"
 #include "PackOptions.h"
-#include "SceneRegistry.h"
+#include "kit/SceneRegistry.h"
 #include "TestSupport.h"
 #include "audio/RecordingAudioBackend.h"
 #include "platform/FileUtils.h"
@@ -28,13 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The game's scene classes, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 struct Damage {
     const char* name;

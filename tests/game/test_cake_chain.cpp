@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CakeMake2.h"
+#include "party/CakeMake2.h"
 #include "CakeSteps.h"
 #include "scene/Label.h"
 

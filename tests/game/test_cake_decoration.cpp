@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CakeDecoration.h"
+#include "party/CakeDecoration.h"
+#include "party/CakeGlobals.h"
 #include "CakeSteps.h"
 #include "core/Director.h"
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <optional>
 
-#include "AppDelegate.h"
-#include "DrawPage.h"
+#include "start/AppDelegate.h"
+#include "drawing/DrawPage.h"
 #include "SceneTest.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "BedroomTest.h"
-#include "Sleeping_view.h"
+#include "bedtime/Sleeping_view.h"
+#include "bedtime/DreamCounter.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 
 using namespace engine;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BabySlots.h"
-#include "DressUP.h"
+#include "bath/DressUP.h"
 #include "SceneTest.h"
 #include "audio/AudioEngine.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/Button.h"
 #include "scene/ScrollView.h"
 #include "scene/SkeletonAnimation.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "Script.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"

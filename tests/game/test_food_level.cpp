@@ -10,7 +10,7 @@
 
 #include "BabyZoneReactions.h"
 #include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
 
 using namespace engine;

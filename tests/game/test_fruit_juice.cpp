@@ -9,7 +9,7 @@
 
 #include "GuideHand.h"
 #include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/Button.h"
 #include "scene/ProgressTimer.h"
 #include "scene/ScrollView.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "EngineFixture.h"
-#include "HitDetectHelper.h"
+#include "kit/HitDetectHelper.h"
 #include "TestSupport.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessContext.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
+#include "start/AppDelegate.h"
 #include "SessionFixture.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/HostBridge.h"
 
 using Lines = std::vector<std::string>;

@@ -9,10 +9,10 @@
 #include <map>
 #include <optional>
 
-#include "AppDelegate.h"
-#include "Magic_View.h"
-#include "Magic_View_1_1.h"
-#include "Magic_View_2.h"
+#include "start/AppDelegate.h"
+#include "drawing/Magic_View.h"
+#include "drawing/Magic_View_1_1.h"
+#include "drawing/Magic_View_2.h"
 #include "SceneTest.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"

@@ -4,8 +4,8 @@
 
 #include "BabyZoneReactions.h"
 #include "SceneTest.h"
-#include "BabyRig.h"
-#include "mHelper.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
 
 using namespace engine;

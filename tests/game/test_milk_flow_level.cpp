@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "MilkFlowLevel.h"
+#include "pipes/MilkFlowLevel.h"
 #include "SceneTest.h"
-#include "ScenePatterns.h"
+#include "kit/ScenePatterns.h"
 #include "scene/ParticleSystem.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "GameScenes.h"
 #include "Monkey.h"
 #include "PackOptions.h"
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 #include "core/Director.h"
@@ -27,13 +28,6 @@
 #include "scene/Scene.h"
 
 namespace {
-
-// The game's scene classes, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 // Simulated seconds of each soak; NURSERY_MONKEY_SECONDS sets a longer one (the sanitizer
 // build's monkey-soak target gives an hour).

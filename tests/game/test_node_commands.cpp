@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "ScreenNodes.h"
 #include "Script.h"
 #include "SessionFixture.h"

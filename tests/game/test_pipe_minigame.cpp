@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Pipe_MINIGame.h"
+#include "pipes/Pipe_MINIGame.h"
 #include "SceneTest.h"
 #include "scene/Sprite.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "start/AppDelegate.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "SessionFixture.h"
 #include "core/Director.h"
 #include "scene/Node.h"
@@ -21,6 +21,7 @@ public:
 class FrameProbe : public FramedScene<FrameProbe> {
 public:
     static constexpr const char* kClassName = "FrameProbe";
+    static constexpr const char* kBackKeyTarget = FrameTarget::kClassName;
     static inline int hits = 0;
     static inline Vec2 lastPoint;
     Node* box = nullptr;
@@ -38,7 +39,6 @@ protected:
         lastPoint = touchPoint;
         if (box->getBoundingBox().containsPoint(touchPoint)) ++hits;
     }
-    SceneFactory backKeyTarget() const override { return &FrameTarget::createScene; }
 };
 
 class FrameTest : public SessionFixture {

@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "TestSupport.h"
 #include "base/JsonWriter.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/Scene.h"

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "BedroomTest.h"
-#include "Sleeping_view.h"
-#include "mHelper.h"
+#include "bedtime/Sleeping_view.h"
+#include "bedtime/DreamCounter.h"
+#include "kit/mHelper.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "SoundAction.h"
+#include "kit/SoundAction.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "scene/Scene.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
+#include "start/AppDelegate.h"
 #include "PackOptions.h"
 #include "SceneProbe.h"
 #include "SessionFixture.h"

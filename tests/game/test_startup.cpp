@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
+#include "start/AppDelegate.h"
 #include "PackOptions.h"
 #include "SessionFixture.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/UserDefault.h"
 #include "render/TextureCache.h"
 

@@ -21,7 +21,7 @@
 #include "WindowRunner.h"
 #include "base/Math.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/GLView.h"
 #include "render/Image.h"
 #include "render/Texture2D.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BabyRig.h"
+#include "kit/BabyRig.h"
 
 inline std::vector<std::string> babySlotNames() {
     std::vector<std::string> slots;

@@ -1,0 +1,56 @@
+#include "kit/HandHint.h"
+
+#include "action/Builders.h"
+
+using namespace engine;
+using namespace engine::act;
+
+namespace HandHint {
+
+namespace {
+
+constexpr float kPulseTime = 0.2f;
+constexpr float kPulseSquashY = 0.9f;
+constexpr float kRest = 0.1f;
+constexpr const char* kDropHintFile = "PutHint.plist";
+
+Action* endless(FiniteTimeAction* cycle, Loop loop) {
+    if (loop == Loop::Forever) return forever(cycle);
+    return repeat(cycle, kEndlessRepeats);
+}
+
+}  // namespace
+
+void tap(Node* hand, Vec2 at, Loop loop) {
+    hand->setPosition(at);
+    hand->setVisible(true);
+    hand->runAction(endless(seq(scaleTo(kPulseTime, {1, kPulseSquashY}), scaleTo(kPulseTime, {1, 1})), loop));
+}
+
+void drag(Node* hand, const Path& path) {
+    FiniteTimeAction* cycle = path.reveal == Reveal::ShowThenWait
+        ? static_cast<FiniteTimeAction*>(seq(place(path.from), show(), delay(kRest), moveTo(path.travel, path.to), delay(kRest), hide()))
+        : seq(place(path.from), delay(kRest), show(), moveTo(path.travel, path.to), delay(kRest), hide());
+    hand->runAction(endless(cycle, path.loop));
+}
+
+void stop(Node* hand) {
+    hand->stopAllActions();
+    hand->setVisible(false);
+}
+
+void park(Node* hand, Vec2 parking) {
+    hand->stopAllActions();
+    hand->setPosition(parking);
+}
+
+ParticleSystem* addDropHint(Node* parent, Vec2 at, int z, ParticleSystem::PositionType positionType) {
+    ParticleSystem* hint = ParticleSystem::create(kDropHintFile);
+    hint->setPositionType(positionType);
+    hint->setPosition(at);
+    hint->setVisible(false);
+    parent->addChild(hint, z);
+    return hint;
+}
+
+}  // namespace HandHint

@@ -1,0 +1,53 @@
+#include "kitchen/KitchenKit.h"
+
+#include "kit/NumberedNames.h"
+
+#include <cstdio>
+
+#include "kit/HandHint.h"
+#include "kit/SceneFrame.h"
+#include "action/Builders.h"
+#include "scene/Sprite.h"
+
+using namespace engine;
+using namespace engine::act;
+
+namespace KitchenKit {
+
+namespace {
+constexpr const char* kTapSound = "ObjTap.mp3";
+}  // namespace
+
+
+ProgressTimer* addRisingBar(Node* parent, const char* file, int z, Vec2 midpoint, float percentage) {
+    ProgressTimer* bar = ProgressTimer::create(Sprite::create(file));
+    bar->setType(ProgressTimer::Type::Bar);
+    bar->setMidpoint(midpoint);
+    bar->setBarChangeRate({0, 1});
+    bar->setPercentage(percentage);
+    const Size size = parent->getContentSize();
+    bar->setPosition(size.width / 2, size.height / 2);
+    parent->addChild(bar, z);
+    return bar;
+}
+
+CallFuncN* opacityNow(uint8_t opacity) {
+    return callN([opacity](Node* node) { node->setOpacity(opacity); });
+}
+
+CallFuncN* scaleNow(float x, float y) {
+    return callN([x, y](Node* node) { node->setScale(x, y); });
+}
+
+bool reached(const Node* lead, const Node* target, const Rect& targetSpot) {
+    if (target) return DragHome::boxesMeet(lead, target);
+    return lead->getBoundingBox().intersectsRect(targetSpot);
+}
+
+void takeHold(Node* hand, Node* dropHint) {
+    dropHint->setVisible(true);
+    HandHint::stop(hand);
+    SceneFrame::playEffect(kTapSound);
+}
+
+}  // namespace KitchenKit
