@@ -91,13 +91,6 @@ constexpr float kToyRest = 1;
 constexpr float kValveTurnSeconds = 0.5f;
 constexpr float kFoamRinseSeconds = 2;
 
-// Both fitted scales multiplied by `factor`.
-void scaleFitted(Node* node, float factor) { node->setScale(node->getScaleX() * factor, node->getScaleY() * factor); }
-
-// An instant step that sets the node's opacity, for the gates kept in opacity.
-CallFunc* opacityNow(Node* node, uint8_t opacity) {
-    return call([node, opacity] { node->setOpacity(opacity); });
-}
 
 // The baby drops what it plays and idles.
 void backToIdle(SkeletonAnimation* baby) {
@@ -135,12 +128,11 @@ void Bathview::buildShelfAndBaby() {
         {&Bathview::homeButton, {"Main_Level.png", {float(iphonePos) + 950, 700}, Scale::fit(), 10}},
         {&Bathview::bubbleToy, {"Bubble_toy.png", {217, 483}}},
         {&Bathview::spongeTray, {kTrayWithSponge, {376, 678.5f}}},
-        {&Bathview::shelfDuck, {"Duck_toy.png", {215.5f, 660.5f}}},
+        {&Bathview::shelfDuck, {"Duck_toy.png", {215.5f, 660.5f}, Scale::fitTimes(kSmallerOnTheShelf)}},
         {&Bathview::shelfBoat, {"boat_toy.png", {87, 470.5f}}},
         {&Bathview::ball, {"Ball_toy.png", {134, 179.5f}}},
         {&Bathview::headTarget, {"head_dummy.png", {539, 510}}},
     });
-    scaleFitted(shelfDuck, kSmallerOnTheShelf);
 
     baby = BabyStage::place(this, {.position = {win.width * 0.5f + 26, -15},
                                    .outfit = BabyStage::Outfit::none(),
@@ -153,16 +145,15 @@ void Bathview::buildTubAndShower() {
     bathFoam = patterns::burstAt(this, "bubble_p.plist", {530.5f, 299.5f});
     NodeRows::addRows(this, {
         {&Bathview::foam, {"bububal.png", {548, 463.5f}, Scale::fit(), 0, {.opacity = 0}}},
-        {&Bathview::shampoo, {"Shampoo_Bottal.png", kShampooHome, Scale::fit(), 0, {.opacity = kShampooLocked}}},
-        {&Bathview::waterDrop, {"waterdrop.png", {528.5f, 560.5f}, Scale::fit(), 0, {.visible = false}}},
-        {&Bathview::lather, {"pop04.png", {528.5f, 540.5f}, Scale::fit(), 0, {.visible = false}}},
+        {&Bathview::shampoo, {"Shampoo_Bottal.png", kShampooHome, Scale::fitTimes(kSmallerOnTheShelf), 0, {.opacity = kShampooLocked}}},
+        {&Bathview::waterDrop, {"waterdrop.png", {528.5f, 560.5f}, Scale::fitTimes(kSmallerOnTheShelf), 0, {.visible = false}}},
+        {&Bathview::lather, {"pop04.png", {528.5f, 540.5f}, Scale::fitTimes(kSmallerOnTheShelf), 0, {.visible = false}}},
         {&Bathview::tubDuck, {"Duck_toy.png", {392.5f, 273}, Scale::fit(), 0, {.visible = false}}},
         {&Bathview::tubBoat, {"boat_toy.png", {712, 332}, Scale::fit(), 0, {.visible = false}}},
         {&Bathview::tubFront, {"up_w .png", {529, 286.5f}}},
         {&Bathview::heldSponge, {"Sponge.png", kSpongeParked}},
         {&Bathview::showerHead, {"Shawor.png", {792, 513}}},
     });
-    for (Sprite* smaller : {shampoo, waterDrop, lather}) scaleFitted(smaller, kSmallerOnTheShelf);
     shampoo->setColor(kLockedGrey);
     tubDuck->setAnchorPoint(kTubDuckAnchor);
 
@@ -182,9 +173,9 @@ void Bathview::buildNumbersAndBubbles() {
         panelNumbers[i] = NodeRows::addSprite(
             this, {numbered("Penal_number_%d.png", i).c_str(), {kFirstNumberX + kNumberSpacing * float(i - 1), kNumbersY}});
     for (int i = 1; i <= kBubbleCount; ++i) {
-        bubbles[i] =
-            NodeRows::addSprite(this, {numbered("bubble_%d.png", i).c_str(), kBubbleMouth, Scale::fit(), 0, {.tag = i}});
-        scaleFitted(bubbles[i], 0);  // grows when the baby blows it
+        // At scale 0: each grows when the baby blows it.
+        bubbles[i] = NodeRows::addSprite(
+            this, {numbered("bubble_%d.png", i).c_str(), kBubbleMouth, Scale::fitTimes(0), 0, {.tag = i}});
     }
 }
 
@@ -381,8 +372,8 @@ void Bathview::squeakTubDuck() {
     playEffect("DuckieTrim.mp3");
     // The duck nods towards the way it faces.
     const float nod = tubDuck->isFlippedX() ? -10 : 10;
-    tubDuck->runAction(seq(opacityNow(tubDuck, kToyBusy), rotateBy(0.2f, nod), rotateBy(0.1f, -nod), delay(kToyRest),
-                           opacityNow(tubDuck, kOpen)));
+    tubDuck->runAction(seq(patterns::opacityNow(kToyBusy), rotateBy(0.2f, nod), rotateBy(0.1f, -nod), delay(kToyRest),
+                           patterns::opacityNow(kOpen)));
 }
 
 void Bathview::putBoatInTub() {
@@ -396,8 +387,8 @@ void Bathview::putBoatInTub() {
 void Bathview::rockTubBoat() {
     playEffect("ship.mp3");
     // The boat keeps the scale 0.9 afterwards.
-    tubBoat->runAction(seq(opacityNow(tubBoat, kToyBusy), scaleTo(0.1f, 0.9f), rotateBy(0.1f, 10), rotateBy(0.1f, -10),
-                           rotateBy(0.1f, 10), rotateBy(0.1f, -10), delay(kToyRest), opacityNow(tubBoat, kOpen)));
+    tubBoat->runAction(seq(patterns::opacityNow(kToyBusy), scaleTo(0.1f, 0.9f), rotateBy(0.1f, 10), rotateBy(0.1f, -10),
+                           rotateBy(0.1f, 10), rotateBy(0.1f, -10), delay(kToyRest), patterns::opacityNow(kOpen)));
 }
 
 void Bathview::bounceBall() {

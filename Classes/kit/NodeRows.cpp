@@ -18,6 +18,10 @@ void applyScale(Node* node, Scale scale) {
             SceneFrame::fitToScreen(node);
             node->setScaleX(kWideBackgroundScaleX);
             break;
+        case Scale::Kind::FitTimes:
+            SceneFrame::fitToScreen(node);
+            node->setScale(node->getScaleX() * scale.factor, node->getScaleY() * scale.factorY);
+            break;
     }
 }
 

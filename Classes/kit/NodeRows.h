@@ -20,14 +20,17 @@
 
 namespace NodeRows {
 
-// How a row scales its node: by `fitToScreen`, by a factor, or the room backgrounds' x 1.1 with
-// y as `fitToScreen`.
+// How a row scales its node: by `fitToScreen`, by a factor, by `fitToScreen` times a factor
+// (on each axis), or the room backgrounds' x 1.1 with y as `fitToScreen`.
 struct Scale {
-    enum class Kind { Fit, Factor, WideFit } kind = Kind::Fit;
+    enum class Kind { Fit, Factor, WideFit, FitTimes } kind = Kind::Fit;
     float factor = 1;
+    float factorY = 1;  // FitTimes only: the factor on y
     static Scale fit() { return {Kind::Fit, 1}; }
     static Scale by(float f) { return {Kind::Factor, f}; }
     static Scale wideFit() { return {Kind::WideFit, 1}; }
+    static Scale fitTimes(float f) { return {Kind::FitTimes, f, f}; }
+    static Scale fitTimes(float x, float y) { return {Kind::FitTimes, x, y}; }
 };
 
 // What a row's node starts as, when it is not shown at full opacity without a tag.

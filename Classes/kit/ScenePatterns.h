@@ -7,6 +7,7 @@
 //       patterns::burstAt(this, "Blast_Creck.plist", toy->getPosition());
 //       patterns::pressPulse(toy);
 //   }
+#include "action/ActionInstants.h"
 #include "base/Math.h"
 #include "scene/Node.h"
 #include "scene/ParticleSystem.h"
@@ -24,6 +25,11 @@ void startCooldown(engine::Node* node, float seconds);
 
 // The press pulse of buttons and thumbnails: down to 0.8 and back to 1, 0.3 s each.
 void pressPulse(engine::Node* node);
+// Instant steps of a sequence, on the node that runs it: its opacity, its scale.
+engine::CallFuncN* opacityNow(uint8_t opacity);
+engine::CallFuncN* scaleNow(float x, float y);
+inline engine::CallFuncN* scaleNow(float s) { return scaleNow(s, s); }
+
 // A particle burst from `plist`, added to `parent` at `position`; nothing removes it.
 engine::ParticleSystem* burstAt(engine::Node* parent, const char* plist, engine::Vec2 position);
 

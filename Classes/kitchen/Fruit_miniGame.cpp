@@ -86,10 +86,10 @@ void Fruit_miniGame::buildScene() {
         {&Fruit_miniGame::backButton, {"Main_Level.png", {70 - ip, 700}, Scale::fit(), kBackButtonZ}},
         {&Fruit_miniGame::nextButton, {"Main_Next.png", {ip + kCornerX, 710}, Scale::fit(), kNextButtonZ, {.visible = false}}},
         {&Fruit_miniGame::counterPlate, {"Fruit_Counting_Button.png", {ip + kCornerX, 707.5f}, Scale::fit(), kCounterZ}},
-        {&Fruit_miniGame::catchZone, {"Fruit_Basket_Front.png", {middle.x, kCatchZoneY}, Scale::fit(), kCatchZoneZ, {.visible = false}}},
+        {&Fruit_miniGame::catchZone, {"Fruit_Basket_Front.png", {middle.x, kCatchZoneY},
+                                      Scale::fitTimes(kCatchZoneScale.x, kCatchZoneScale.y), kCatchZoneZ, {.visible = false}}},
     });
     for (Sprite* part : {basketBack, basketFront}) part->setScale(kBasketScale.x, kBasketScale.y);
-    catchZone->setScale(catchZone->getScaleX() * kCatchZoneScale.x, catchZone->getScaleY() * kCatchZoneScale.y);
     catchZone->setColor(Color3B{255, 0, 0});
 
     counterLabel = Label::createWithTTF(std::to_string(caught), "FRABK.TTF", kCounterFontSize, kCounterBox,

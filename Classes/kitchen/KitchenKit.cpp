@@ -31,14 +31,6 @@ ProgressTimer* addRisingBar(Node* parent, const char* file, int z, Vec2 midpoint
     return bar;
 }
 
-CallFuncN* opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-
-CallFuncN* scaleNow(float x, float y) {
-    return callN([x, y](Node* node) { node->setScale(x, y); });
-}
-
 bool reached(const Node* lead, const Node* target, const Rect& targetSpot) {
     if (target) return DragHome::boxesMeet(lead, target);
     return lead->getBoundingBox().intersectsRect(targetSpot);

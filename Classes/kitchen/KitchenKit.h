@@ -30,10 +30,6 @@ namespace KitchenKit {
 engine::ProgressTimer* addRisingBar(engine::Node* parent, const char* file, int z, engine::Vec2 midpoint,
                                     float percentage);
 
-// Instant steps of a sequence on its own node.
-engine::CallFuncN* opacityNow(uint8_t opacity);
-engine::CallFuncN* scaleNow(float x, float y);
-
 // An object the child carries: the nodes that follow the finger (they move as one; the first
 // one's box must meet the target, and the glide home is measured from it), where they return
 // when let go short of the target, the target (a node's box, or a fixed spot when there is no

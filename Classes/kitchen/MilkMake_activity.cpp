@@ -10,8 +10,8 @@
 
 using namespace engine;
 using namespace engine::act;
-using KitchenKit::opacityNow;
-using KitchenKit::scaleNow;
+using patterns::opacityNow;
+using patterns::scaleNow;
 
 namespace {
 

@@ -72,7 +72,6 @@ constexpr Vec2 kBabyDropHint{512.5f, 324.5f};
 constexpr Vec2 kGlassHintShift{20, 0};
 
 // The fit scale, times `factor` on both axes.
-void shrinkFit(Node* node, float factor) { node->setScale(node->getScaleX() * factor, node->getScaleY() * factor); }
 
 }  // namespace
 
@@ -197,12 +196,10 @@ void fruit_juice::buildGlass() {
 
 void fruit_juice::buildHelpers() {
     NodeRows::addRows(this, {
-        {&fruit_juice::plate, {"plate.png", {2180, 300}, Scale::fit(), 1, {.tag = kPlateNoFruitYet}}},
-        {&fruit_juice::pourTarget, {"Hand_indication.png", {538, 350}, Scale::fit(), -1}},
+        {&fruit_juice::plate, {"plate.png", {2180, 300}, Scale::fitTimes(kPlateShrink), 1, {.tag = kPlateNoFruitYet}}},
+        {&fruit_juice::pourTarget, {"Hand_indication.png", {538, 350}, Scale::fitTimes(kPourTargetShrink), -1}},
         {&fruit_juice::mixerSwitch, {"brush.png", {230, 235}, Scale::by(1), -1}},
     });
-    shrinkFit(plate, kPlateShrink);
-    shrinkFit(pourTarget, kPourTargetShrink);
     dropHint = HandHint::addDropHint(this, kBabyDropHint, 30, ParticleSystem::PositionType::Grouped);
     NodeRows::addRows(this, {
         {&fruit_juice::hand, {"Hand_indication.png", {230, 235}, Scale::by(1), 30}},

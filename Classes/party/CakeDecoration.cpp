@@ -81,8 +81,7 @@ void CakeDecoration::buildKitchen() {
         {&CakeDecoration::backButton, {"Main_Level.png", {kBackButtonX - float(iphonePos), kBackButtonY}, Scale::fit(), 10}},
     });
     for (const char* bowl : {"Boul_Back_1.png", "Boul_Top_1.png"}) {
-        Sprite* part = NodeRows::addSprite(this, {bowl, kBowlAt});
-        part->setScale(part->getScaleX() * kBowlScale, part->getScaleY() * kBowlScale);  // fit x 0.8
+        NodeRows::addSprite(this, {bowl, kBowlAt, Scale::fitTimes(kBowlScale)});
     }
     Sprite* blender = NodeRows::addSprite(this, {"Blander_Main.png", kBlenderAt, Scale::by(kBlenderScale)});
     blender->setRotation(kBlenderTurn);

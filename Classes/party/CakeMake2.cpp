@@ -16,6 +16,8 @@
 
 using namespace engine;
 using namespace engine::act;
+using patterns::opacityNow;
+using patterns::scaleNow;
 using NodeRows::Scale;
 
 namespace {
@@ -124,12 +126,6 @@ constexpr int kParkedZ = 2;
 constexpr int kCreamBowlBackCarried = 5, kCreamBowlFrontCarried = 6;
 constexpr int kCartonCarried = 6, kCartonPouring = 1;
 
-// Scales by `fitToScreen`, then by `factor` on both axes.
-void fitTimes(Node* node, float factor) {
-    SceneFrame::fitToScreen(node);
-    node->setScale(node->getScaleX() * factor, node->getScaleY() * factor);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------- set-up
@@ -151,11 +147,9 @@ void CakeMake2::buildKitchen() {
     NodeRows::addRows(this, {
         {&CakeMake2::background, {"Cake_Bg.png", {win.width / 2, win.height / 2}}},
         {&CakeMake2::backButton, {"Main_Level.png", {70 - float(iphonePos), 700}, Scale::fit(), 10}},
-        {&CakeMake2::batterBowlBack, {"Boul_Back_1.png", kBatterBowlHome}},
-        {&CakeMake2::batterBowlFront, {"Boul_Top_1.png", kBatterBowlHome}},
+        {&CakeMake2::batterBowlBack, {"Boul_Back_1.png", kBatterBowlHome, Scale::fitTimes(kBowlParkedScale)}},
+        {&CakeMake2::batterBowlFront, {"Boul_Top_1.png", kBatterBowlHome, Scale::fitTimes(kBowlParkedScale)}},
     });
-    fitTimes(batterBowlBack, kBowlParkedScale);
-    fitTimes(batterBowlFront, kBowlParkedScale);
     batter = NodeRows::addSprite(batterBowlFront, {"Mix_Anim_8.png", {batterBowlFront->getContentSize().width / 2, kBatterY},
                                                    Scale::by(1), -1});
 
@@ -320,14 +314,6 @@ void CakeMake2::handAfter(float seconds, std::function<void()> start) {
 void CakeMake2::handDragAfter(float seconds, HandHint::Path path) {
     path.loop = HandHint::Loop::Forever;
     handAfter(seconds, [this, path] { HandHint::drag(hand, path); });
-}
-
-CallFuncN* CakeMake2::opacityNow(uint8_t opacity) {
-    return callN([opacity](Node* node) { node->setOpacity(opacity); });
-}
-
-CallFuncN* CakeMake2::scaleNow(float x, float y) {
-    return callN([x, y](Node* node) { node->setScale(x, y); });
 }
 
 void CakeMake2::pickUp(Dragged what) {

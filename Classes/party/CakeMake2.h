@@ -197,11 +197,6 @@ private:
     void letGoKnife();
     void stopSpreadSound();
 
-    // Instant steps of a sequence on its own node.
-    static engine::CallFuncN* opacityNow(uint8_t opacity);
-    static engine::CallFuncN* scaleNow(float x, float y);
-    static engine::CallFuncN* scaleNow(float s) { return scaleNow(s, s); }
-
     // Pan n's parts and its layer on the plate (nullptr outside 1..3).
     engine::Sprite* panBack(int n) const { return validPan(n) ? panBacks[n - 1] : nullptr; }
     engine::Sprite* panFront(int n) const { return validPan(n) ? panFronts[n - 1] : nullptr; }

@@ -8,6 +8,8 @@
 
 using namespace engine;
 using namespace engine::act;
+using patterns::opacityNow;
+using patterns::scaleNow;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 using namespace engine;
 using namespace engine::act;
+using patterns::opacityNow;
+using patterns::scaleNow;
 
 namespace {
 
