@@ -92,11 +92,6 @@ constexpr float kValveTurnSeconds = 0.5f;
 constexpr float kFoamRinseSeconds = 2;
 
 
-// The baby drops what it plays and idles.
-void backToIdle(SkeletonAnimation* baby) {
-    baby->clearTracks();
-    baby->addAnimation(0, "Idle_EB", true);
-}
 
 // A tub toy's endless trip: across the tub, turned round, back, turned round again.
 Action* tubTrip(Vec2 far, Vec2 near) {
@@ -261,7 +256,7 @@ void Bathview::PlayBubble(int n) {
     log("PlayBubble %d", n);
     if (n == kEndOfBlowing) {
         mHelper::hideSlot(baby, "2");
-        backToIdle(baby);
+        BabyRig::backToIdle(baby);
         return;
     }
     baby->clearTracks();
@@ -308,7 +303,7 @@ void Bathview::finishBubbleGame() {
 
 void Bathview::useShampoo() {
     playEffect(kTapSound);
-    backToIdle(baby);
+    BabyRig::backToIdle(baby);
     shampoo->runAction(seq(moveTo(kShampooCarrySeconds, kShampooOverHead), rotateBy(kShampooTiltSeconds, kShampooTilt),
                            delay(kShampooPourSeconds), rotateBy(kShampooTiltSeconds, -kShampooTilt),
                            moveTo(kShampooCarrySeconds, kShampooHome)));
@@ -378,7 +373,7 @@ void Bathview::squeakTubDuck() {
 
 void Bathview::putBoatInTub() {
     playEffect(kTapSound);
-    backToIdle(baby);
+    BabyRig::backToIdle(baby);
     shelfBoat->setVisible(false);
     tubBoat->setVisible(true);
     tubBoat->runAction(tubTrip(kBoatFar, kBoatNear));
@@ -393,7 +388,7 @@ void Bathview::rockTubBoat() {
 
 void Bathview::bounceBall() {
     playEffect("Main_ball.mp3");
-    backToIdle(baby);
+    BabyRig::backToIdle(baby);
     ball->runAction(seq(scaleTo(0.2f, 0.8f), scaleTo(0.1f, 0.9f), scaleTo(0.1f, 0.8f), scaleTo(0.1f, 1)));
 }
 

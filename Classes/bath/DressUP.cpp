@@ -247,8 +247,7 @@ void DressUP::penclPressed(Ref* sender, ui::TouchEventType type) {
 }
 
 void DressUP::playWithToy(int n) {
-    baby->clearTracks();
-    baby->addAnimation(0, numbered("Toy%d", n), true);
+    BabyRig::play(baby, {}, numbered("Toy%d", n).c_str());
 }
 
 void DressUP::putOnCap(int n) {

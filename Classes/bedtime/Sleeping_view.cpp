@@ -1,5 +1,6 @@
 #include "bedtime/Sleeping_view.h"
 
+#include "kit/BabyRig.h"
 #include "kit/NumberedNames.h"
 
 #include <cstdio>
@@ -276,8 +277,7 @@ bool Sleeping_view::rockTheBed() {
                                kRocks));
     parkHand();
     mHelper::hideSlot(baby, numbered("Pecifier_%d", chosenPacifier).c_str());
-    baby->clearTracks();
-    baby->addAnimation(0, "Sleep", true);
+    BabyRig::play(baby, {}, "Sleep");
     SetDream();
     return true;
 }
@@ -303,8 +303,7 @@ bool Sleeping_view::pullUpBlanket() {
     acknowledgeTap();
     blanket->runAction(moveTo(kBlanketPull, kBlanketUp));
     blanket->setTag(kCurrentStep);
-    baby->clearTracks();
-    baby->addAnimation(0, "Idle_EB", true);
+    BabyRig::backToIdle(baby);
     lockInput(kBlanketPull);
     hintNext(2, kBlanketPull);
     return true;
@@ -345,9 +344,7 @@ void Sleeping_view::drinkBottle() {
     draggingBottle = 0;
     milkBottle->setTag(kStepDone);
     milkBottle->setVisible(false);
-    baby->clearTracks();
-    baby->addAnimation(0, "Milk_Bottle_Apply", false);
-    baby->addAnimation(0, "Idle_EB", false);
+    BabyRig::play(baby, {"Milk_Bottle_Apply", "Idle_EB"});
     milkBottle->setTexture("Milk_Bottle_Unfilled_Icon.png");
     milkBottle->runAction(seq(delay(kBottleHidden), show(), moveTo(kBottleReturn, kBottleHome)));
     milkBottle->runAction(seq(SoundAction::create(kDrinkSound, kDrinkSoundLength),
@@ -380,8 +377,7 @@ void Sleeping_view::SetDream() {
     nightSky->setTexture("Day_Bg.png");
     sun->setVisible(true);
     nightFilter->setVisible(false);
-    baby->clearTracks();
-    baby->addAnimation(0, "Idle_EB", true);
+    BabyRig::backToIdle(baby);
     musicBox->clearTracks();
     musicBox->addAnimation(0, "Idle", true);
     AudioEngine::getInstance()->stopBackgroundMusic(false);

@@ -13,7 +13,6 @@ namespace BabyRig {
 namespace {
 
 constexpr int kCaps = 8, kPacifiers = 5, kUnderwearFirstPass = 9, kDresses = 10, kMarks = 4;
-constexpr int kIdleClips = 500;
 
 void hideNumbered(engine::SkeletonAnimation* baby, const char* format, int n) {
     mHelper::hideSlot(baby, numbered(format, n).c_str());
@@ -65,23 +64,24 @@ void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::span<const char* c
             mHelper::hideSlot(baby, prop);
 }
 
-void playReaction(engine::SkeletonAnimation* baby, const char* animation) {
+void play(engine::SkeletonAnimation* baby, std::initializer_list<const char*> clips, const char* thenLoop) {
     if (!baby) return;
     baby->clearTracks();
-    baby->addAnimation(0, animation, false);
-    baby->addAnimation(0, "Idle_EB", true);
+    for (const char* clip : clips) baby->addAnimation(0, clip, false);
+    if (thenLoop) baby->addAnimation(0, thenLoop, true);
 }
 
-void queueIdlePlaylist(engine::SkeletonAnimation* baby) {
+void playReaction(engine::SkeletonAnimation* baby, const char* animation) { play(baby, {animation}, "Idle_EB"); }
+
+void backToIdle(engine::SkeletonAnimation* baby) { play(baby, {}, "Idle_EB"); }
+
+void queueIdlePlaylist(engine::SkeletonAnimation* baby, const IdlePlaylist& playlist) {
     if (!baby) return;
     baby->clearTracks();
-    for (int a = 1; a <= kIdleClips; ++a) {
-        if (a % 3 == 0) {
-            baby->addAnimation(0, "Idle_EB", false);
-        } else {
-            const uint32_t r = engine::Random::system32();
-            baby->addAnimation(0, r % 4 == 0 ? "Random" : "Idle", false);
-        }
+    for (int entry = 1; entry <= playlist.entries; ++entry) {
+        const std::initializer_list<Clip>* clips = &playlist.everyThird;
+        if (entry % 3 != 0) clips = engine::Random::system32() % 4 == 0 ? &playlist.oneInFour : &playlist.otherwise;
+        for (const Clip& clip : *clips) baby->addAnimation(0, clip.name, clip.loop);
     }
 }
 

@@ -37,10 +37,31 @@ inline void hideAllPropsExcept(engine::SkeletonAnimation* baby, std::initializer
     hideAllPropsExcept(baby, std::span<const char* const>(kept.begin(), kept.size()));
 }
 
+// Cuts whatever plays and queues each of `clips` once, then `thenLoop` looping (none: the baby
+// holds the last clip's pose).
+//   BabyRig::play(baby, {"Drink", "Happy"}, "Idle");   BabyRig::play(baby, {}, "Sleep");
+void play(engine::SkeletonAnimation* baby, std::initializer_list<const char*> clips, const char* thenLoop = nullptr);
 // Cuts whatever plays, plays `animation` once, then loops "Idle_EB".
 void playReaction(engine::SkeletonAnimation* baby, const char* animation);
-// 500 idle clips in a row ("Idle_EB" every third, otherwise "Random" one time in four and
-// "Idle" the rest, drawn from the system random source); the baby then holds its last pose.
-void queueIdlePlaylist(engine::SkeletonAnimation* baby);
+// The baby drops what it plays and loops "Idle_EB".
+void backToIdle(engine::SkeletonAnimation* baby);
+
+// An idle playlist as data: `entries` entries in a row; every third is `everyThird`, each other
+// one draws from the system random source: `oneInFour` one time in four, `otherwise` the rest.
+struct Clip {
+    const char* name;
+    bool loop = false;
+};
+struct IdlePlaylist {
+    int entries;
+    std::initializer_list<Clip> everyThird;
+    std::initializer_list<Clip> otherwise;
+    std::initializer_list<Clip> oneInFour;
+};
+// The scenes' usual one: 500 entries, "Idle_EB" every third, otherwise "Random" one time in four
+// and "Idle" the rest; the baby then holds its last pose.
+inline const IdlePlaylist kIdlePlaylist{500, {{"Idle_EB"}}, {{"Idle"}}, {{"Random"}}};
+// Cuts whatever plays and queues `playlist` (the usual one unless told).
+void queueIdlePlaylist(engine::SkeletonAnimation* baby, const IdlePlaylist& playlist = kIdlePlaylist);
 
 }  // namespace BabyRig

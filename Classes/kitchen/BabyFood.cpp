@@ -153,8 +153,7 @@ void BabyFood::Idle() { BabyRig::queueIdlePlaylist(baby); }
 
 void BabyFood::CharHappy() {
     playEffect("happay.mp3");
-    baby->clearTracks();
-    baby->addAnimation(0, "Full_Happy", false);
+    BabyRig::play(baby, {"Full_Happy"});
     scheduleOnce([this](float) { Idle(); }, kIdleKey, kIdleAfterHappy);
 }
 
@@ -169,8 +168,7 @@ void BabyFood::pickUpPiece() {
         Sprite* piece = pieces[k];
         if (!piece || !patterns::hits(piece, touchPoint) || !patterns::isIdle(piece) || bowl->isVisible()) continue;
         playEffect(kTapSound);
-        baby->clearTracks();
-        baby->addAnimation(0, "Eat_Idle", true);
+        BabyRig::play(baby, {}, "Eat_Idle");
         homePosition = piece->getPosition();
         draggedPiece = k;
         piece->setLocalZOrder(kDraggedZ);
@@ -190,8 +188,7 @@ void BabyFood::eatDraggedPiece() {
     const int chew = int(Random::system32() % kChewSounds) + 1;
     background->runAction(SoundAction::create(numbered("eatSnd%d.mp3", chew), kChewing));
     ++eatenCount;
-    baby->clearTracks();
-    baby->addAnimation(0, "Eat", false);
+    BabyRig::play(baby, {"Eat"});
     scheduleOnce([this](float) { Idle(); }, kIdleKey, kIdleAfterBite);
     if (eatenCount == pieceCount) {
         unschedule(kIdleKey);

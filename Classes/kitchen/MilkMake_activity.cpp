@@ -1,5 +1,6 @@
 // The milk bottle's activity: pouring the water, pouring the powder, putting the top on,
 // shaking the bottle and the baby drinking, driven by the touch handlers.
+#include "kit/BabyRig.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kitchen/MilkMake.h"
@@ -246,9 +247,7 @@ void MilkMake::feedBaby() {
     guideStep = kGuideOver;
     HandHint::stop(hand);
 
-    baby->clearTracks();
-    for (const char* clip : {"Drink", "Drink", "Full_Happy", "Random2"}) baby->addAnimation(0, clip, false);
-    baby->addAnimation(0, "Idle_EB", true);
+    BabyRig::play(baby, {"Drink", "Drink", "Full_Happy", "Random2"}, "Idle_EB");
 
     milkLevel->runAction(seq(delay(0), progressTo(kDrinking, 0)));
     bottleFront->runAction(seq(repeat(SoundAction::create(kDrinkSound, kSlurp), kSlurps), delay(kBeforeSqueal),

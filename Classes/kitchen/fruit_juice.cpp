@@ -29,7 +29,9 @@ constexpr Vec2 kBabyPosition{500, 90};
 constexpr float kBabyScale = 0.8f;
 constexpr int kBabyDress = 5;
 constexpr float kFaceReaction = 1.67f;  // "Face_Touch" plays this long before the idle resumes
-constexpr int kIdleEntries = 500;
+// The juice scene's idle: "Idle_EB" every third entry, otherwise "Random" one time in four and
+// "Idle_EB" twice, the second looping, the rest.
+const BabyRig::IdlePlaylist kJuiceIdlePlaylist{500, {{"Idle_EB"}}, {{"Idle_EB"}, {"Idle_EB", true}}, {{"Random"}}};
 constexpr const char* kIdleKey = "Idle";
 
 // ---- the fruit strip
@@ -218,27 +220,14 @@ void fruit_juice::dressBaby() {
 
 // ---------------------------------------------------------------------------------- the baby
 
-void fruit_juice::Idle() {
-    baby->clearTracks();
-    for (int k = 1; k <= kIdleEntries; ++k) {
-        if (k % 3 == 0) {
-            baby->addAnimation(0, "Idle_EB", false);
-        } else if (Random::system32() % 4 != 0) {
-            baby->addAnimation(0, "Idle_EB", false);
-            baby->addAnimation(0, "Idle_EB", true);
-        } else {
-            baby->addAnimation(0, "Random", false);
-        }
-    }
-}
+void fruit_juice::Idle() { BabyRig::queueIdlePlaylist(baby, kJuiceIdlePlaylist); }
 
 bool fruit_juice::reactToFace() {
     if (!patterns::hits(faceZone, touchPoint) || !patterns::isIdle(faceZone)) return false;
     patterns::startCooldown(faceZone, kFaceReaction);
     playEffect(kTapSound);
     unschedule(kIdleKey);
-    baby->clearTracks();
-    baby->addAnimation(0, "Face_Touch", false);
+    BabyRig::play(baby, {"Face_Touch"});
     scheduleOnce([this](float) { Idle(); }, kIdleKey, kFaceReaction);
     return true;
 }

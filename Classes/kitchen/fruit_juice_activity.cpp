@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/BabyRig.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/SceneExit.h"
@@ -380,9 +381,7 @@ void fruit_juice::pourJuice() {
 }
 
 void fruit_juice::feedBaby() {
-    baby->clearTracks();
-    for (const char* clip : {"Drink", "Happy", "Random2"}) baby->addAnimation(0, clip, false);
-    baby->addAnimation(0, "Idle", true);
+    BabyRig::play(baby, {"Drink", "Happy", "Random2"}, "Idle");
     patterns::startCooldown(faceZone, kFaceBusyWhileDrinking);
 
     dropHint->setVisible(false);

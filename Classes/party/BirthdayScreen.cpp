@@ -324,8 +324,7 @@ void BirthdayScreen::Idle() { BabyRig::queueIdlePlaylist(baby); }
 
 void BirthdayScreen::react(const char* animation) {
     unschedule(kIdleTimer);
-    baby->clearTracks();
-    baby->addAnimation(0, animation, false);
+    BabyRig::play(baby, {animation});
     scheduleOnce([this](float) { Idle(); }, kIdleTimer, kReactionTime);
 }
 
