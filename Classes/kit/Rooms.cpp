@@ -1,6 +1,7 @@
 #include "kit/Rooms.h"
 
 #include "kit/NodeRows.h"
+#include "kit/mHelper.h"
 #include "core/Director.h"
 
 using namespace engine;
@@ -37,6 +38,17 @@ NurseryToys addNurseryToys(Node* parent, float shift, float teddyY) {
         {&NurseryToys::ball1, {"Toy_3_1.png", {120 - shift, 175}}},
     });
     return toys;
+}
+
+SkeletonAnimation* addFishTank(Node* parent, Vec2 position) {
+    SkeletonAnimation* fishTank = mHelper::createAnimation("Fish_Tank.json", "Fish_Tank.atlas", 1);
+    fishTank->setPosition(position);
+    parent->addChild(fishTank);
+    // One cycle of each, then "Run" for ever.
+    fishTank->addAnimation(0, "Idle", true);
+    fishTank->addAnimation(0, "Tap", true);
+    fishTank->addAnimation(0, "Run", true);
+    return fishTank;
 }
 
 }  // namespace Rooms

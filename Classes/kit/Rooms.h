@@ -6,7 +6,9 @@
 //   Rooms::addNurseryFurniture(this, 0);       // wall frame, table
 //   NodeRows::addDecorations(this, {{"carpet.png", {512, 180}}});
 //   Rooms::addNurseryToys(this, 0, Rooms::kTeddyOnTheFloor);
+#include "base/Math.h"
 #include "scene/Node.h"
+#include "scene/SkeletonAnimation.h"
 #include "scene/Sprite.h"
 
 namespace Rooms {
@@ -38,5 +40,9 @@ struct NurseryToys {
 // The boat, the duck, the train, the teddy bear (at the right edge, height `teddyY`, never
 // shifted) and the three balls, in that drawing order.
 NurseryToys addNurseryToys(engine::Node* parent, float shift, float teddyY);
+
+// The nursery's fish tank at `position` in `parent`: one cycle of "Idle", one of "Tap", then
+// "Run" for ever.
+engine::SkeletonAnimation* addFishTank(engine::Node* parent, engine::Vec2 position);
 
 }  // namespace Rooms

@@ -8,7 +8,7 @@
 #include "kit/Rooms.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
-#include "kit/SoundAction.h"
+#include "kit/ThumbnailMenu.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
@@ -23,19 +23,7 @@ namespace {
 
 // The thumbnails pop in one after another, each with a short click, and breathe from the start.
 constexpr float kFirstPopDelay = 0.1f;
-constexpr float kPopStagger = 0.12f;
-constexpr float kPopTime = 0.12f;
-constexpr float kPopCueLength = 0.24f;
-constexpr float kBreathTime = 1;
-constexpr float kBreathSquashY = 0.97f;
-
-struct Thumbnail {
-    const char* file;
-    Vec2 wideScreenPosition;  // farther out, since the layer is squeezed on wide screens
-    Vec2 position;
-    const char* opens;
-};
-const Thumbnail kThumbnails[Food_Level::kThumbnailCount] = {
+const ThumbnailMenu::Thumbnail kThumbnails[Food_Level::kThumbnailCount] = {
     {"Food_Thumb_1.png", {824, 650}, {794, 640}, scenes::BabyFood},
     {"Food_Thumb_2.png", {904, 429}, {884, 419}, scenes::Fruit_miniGame},
     {"Food_Thumb_3.png", {844, 210}, {824, 200}, scenes::MilkFlowLevel},
@@ -59,8 +47,6 @@ constexpr float kWobbleStep = 0.1f;
 constexpr float kWobbleScale = 0.9f;
 constexpr float kWobbleAngle = 10;
 
-constexpr const char* kFishTankSkeleton = "Fish_Tank.json";
-constexpr const char* kFishTankAtlas = "Fish_Tank.atlas";
 constexpr Vec2 kFishTankPosition{200, 505};
 constexpr Vec2 kFishTankZonePosition{200, 545};
 constexpr float kFishTankZoneScale = 0.5f;
@@ -94,30 +80,10 @@ void Food_Level::buildRoom() {
 }
 
 void Food_Level::buildThumbnails() {
-    float popDelay = kFirstPopDelay;
-    for (int i = 0; i < kThumbnailCount; ++i, popDelay += kPopStagger) {
-        Sprite* thumbnail = Sprite::create(kThumbnails[i].file);
-        thumbnail->setScale(0);
-        // Three actions at once: the pop, its click, and the breathing.
-        thumbnail->runAction(seq(delay(popDelay), scaleTo(kPopTime, 1)));
-        thumbnail->runAction(seq(delay(popDelay), SoundAction::create(SceneExit::kTapCue, kPopCueLength)));
-        thumbnail->runAction(forever(seq(scaleTo(kBreathTime, {1, kBreathSquashY}), scaleTo(kBreathTime, {1, 1}))));
-        addChild(thumbnail);
-        thumbnails[i] = thumbnail;
-    }
-    for (int i = 0; i < kThumbnailCount; ++i)
-        thumbnails[i]->setPosition(isIphone5 ? kThumbnails[i].wideScreenPosition : kThumbnails[i].position);
+    ThumbnailMenu::build(this, kThumbnails, thumbnails, {.firstPopDelay = kFirstPopDelay, .breatheFromTheStart = true});
 }
 
-void Food_Level::buildFishTank() {
-    fishTank = mHelper::createAnimation(kFishTankSkeleton, kFishTankAtlas, 1);
-    fishTank->setPosition(kFishTankPosition);
-    addChild(fishTank);
-    // One cycle of each, then "Run" for ever.
-    fishTank->addAnimation(0, "Idle", true);
-    fishTank->addAnimation(0, "Tap", true);
-    fishTank->addAnimation(0, "Run", true);
-}
+void Food_Level::buildFishTank() { fishTank = Rooms::addFishTank(this, kFishTankPosition); }
 
 void Food_Level::buildBaby() {
     const Size win = Director::getInstance()->getWinSize();
@@ -152,13 +118,7 @@ void Food_Level::playWithFishTank() {
     BabyRig::playReaction(baby, kHappy);
 }
 
-void Food_Level::openTappedThumbnail() {
-    for (int i = 0; i < kThumbnailCount; ++i) {
-        if (!patterns::hits(thumbnails[i], touchPoint)) continue;
-        SceneExit::pressAndLeave(this, thumbnails[i], kThumbnails[i].opens, SceneExit::kThumbnail);
-        return;
-    }
-}
+void Food_Level::openTappedThumbnail() { ThumbnailMenu::openTapped(this, kThumbnails, thumbnails, touchPoint); }
 
 void Food_Level::wobbleTappedToys() {
     for (int i = 0; i < kToyCount; ++i) {

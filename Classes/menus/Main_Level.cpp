@@ -5,7 +5,7 @@
 #include "kit/Rooms.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
-#include "kit/SoundAction.h"
+#include "kit/ThumbnailMenu.h"
 #include "action/Builders.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
@@ -21,24 +21,10 @@ constexpr float kSunTurn = 15;  // seconds per full turn
 
 // The thumbnails pop in one after another, each with a short click, then breathe for ever.
 constexpr float kFirstPopDelay = 0.22f;
-constexpr float kPopStagger = 0.12f;
-constexpr float kPopTime = 0.12f;
-constexpr float kBreathTime = 1;
-constexpr float kBreathSquashY = 0.97f;
-constexpr unsigned kBreaths = 4294967295u;  // a repeat count that never runs out in practice
-constexpr float kPopCueLength = 0.24f;
-
-constexpr const char* kTapSound = SceneExit::kTapCue;
 
 constexpr int kBabyDress = 5;
 
-struct Thumbnail {
-    const char* file;
-    Vec2 wideScreenPosition;  // farther out, since the layer is squeezed on wide screens
-    Vec2 position;
-    const char* opens;
-};
-const Thumbnail kThumbnails[Main_Level::kThumbnailCount] = {
+const ThumbnailMenu::Thumbnail kThumbnails[Main_Level::kThumbnailCount] = {
     {"Main_Thumb_1.png", {180, 640}, {230, 640}, scenes::Bathview},
     {"Main_Thumb_2.png", {100, 419}, {140, 419}, scenes::DressUP},
     {"Main_Thumb_3.png", {160, 200}, {200, 200}, scenes::Sleeping_view},
@@ -74,13 +60,7 @@ void Main_Level::buildRoom() {
     Rooms::addNurseryToys(this, ip, Rooms::kTeddyInTheHub);
     sun->runAction(forever(rotateBy(kSunTurn, 360)));
 
-    fishTank = mHelper::createAnimation("Fish_Tank.json", "Fish_Tank.atlas", 1);
-    fishTank->setPosition(200 - ip, 505);
-    addChild(fishTank);
-    // One cycle of each, then "Run" for ever.
-    fishTank->addAnimation(0, "Idle", true);
-    fishTank->addAnimation(0, "Tap", true);
-    fishTank->addAnimation(0, "Run", true);
+    fishTank = Rooms::addFishTank(this, {200 - ip, 505});
     mHelper::printAllAnimation(fishTank);
 
     nightFilter = Rooms::addNurseryNightFilter(this);
@@ -88,19 +68,7 @@ void Main_Level::buildRoom() {
 }
 
 void Main_Level::buildThumbnails() {
-    float popDelay = kFirstPopDelay;
-    for (int i = 0; i < kThumbnailCount; ++i, popDelay += kPopStagger) {
-        Sprite* thumbnail = Sprite::create(kThumbnails[i].file);
-        thumbnail->setScale(0);
-        thumbnail->runAction(seq(delay(popDelay), scaleTo(kPopTime, 1),
-                                 repeat(seq(scaleTo(kBreathTime, {1, kBreathSquashY}), scaleTo(kBreathTime, {1, 1})),
-                                        kBreaths)));
-        thumbnail->runAction(seq(delay(popDelay), SoundAction::create(kTapSound, kPopCueLength)));
-        addChild(thumbnail);
-        thumbnails[i] = thumbnail;
-    }
-    for (int i = 0; i < kThumbnailCount; ++i)
-        thumbnails[i]->setPosition(isIphone5 ? kThumbnails[i].wideScreenPosition : kThumbnails[i].position);
+    ThumbnailMenu::build(this, kThumbnails, thumbnails, {.firstPopDelay = kFirstPopDelay});
 }
 
 void Main_Level::buildBaby() {
@@ -118,10 +86,5 @@ void Main_Level::onTouchEnded(Touch*, Event*) {
 }
 
 bool Main_Level::openTappedThumbnail() {
-    for (int i : kThumbnailTestOrder) {
-        if (!patterns::hits(thumbnails[i], touchPoint)) continue;
-        SceneExit::pressAndLeave(this, thumbnails[i], kThumbnails[i].opens, SceneExit::kThumbnail);
-        return true;
-    }
-    return false;
+    return ThumbnailMenu::openTapped(this, kThumbnails, thumbnails, touchPoint, kThumbnailTestOrder);
 }
