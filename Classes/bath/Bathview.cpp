@@ -317,9 +317,8 @@ void Bathview::useShampoo() {
 void Bathview::set_indiction() {
     // A second shampoo may call this again: one hint at a time.
     handPointer->stopAllActions();
-    handPointer->setPosition(kIndicationFrom);
-    handPointer->runAction(forever(seq(show(), moveTo(kIndicationOutSeconds, kIndicationTo), hide(),
-                                       moveTo(kIndicationBackSeconds, kIndicationFrom))));
+    HandHint::sweep(handPointer, {.to = kIndicationTo, .out = kIndicationOutSeconds, .back = kIndicationFrom,
+                                  .backTime = kIndicationBackSeconds, .from = kIndicationFrom});
 }
 
 void Bathview::pickUpSponge() {

@@ -173,35 +173,31 @@ void Sleeping_view::set_indiction() {
     log("counter %d", hintStep);
     switch (hintStep) {
         case 1:  // the blanket, which works while its tag is not current
-            hand->runAction(forever(seq(show(), moveTo(1, {520, 180.5f}), hide(), moveTo(0.5f, {520, 100.5f}))));
+            HandHint::sweep(hand, {.to = {520, 180.5f}, .out = 1, .back = {520, 100.5f}, .backTime = 0.5f});
             break;
         case 2: {
             const Vec2 from{179.5f, 318.5f};
             milkBottle->setTag(kCurrentStep);
-            hand->setPosition(from);
-            hand->runAction(forever(seq(show(), moveTo(1, {549, 231}), hide(), moveTo(0.4f, from))));
+            HandHint::sweep(hand, {.to = {549, 231}, .out = 1, .back = from, .backTime = 0.4f, .from = from});
             break;
         }
         case 3:
             pacifierIcon->setTag(kCurrentStep);
-            hand->setPosition(262, 265);
-            hand->setVisible(true);
-            hand->runAction(forever(seq(scaleTo(0.5f, 0.9f), scaleTo(0.5f, 1))));
+            HandHint::tap(hand, {262, 265}, HandHint::Loop::Forever, {.half = 0.5f, .squash = {0.9f, 0.9f}});
             break;
         case 4:
         case 5: {
             const bool lampStep = hintStep == 4;
             (lampStep ? lampZone : musicBoxZone)->setTag(kCurrentStep);
-            hand->setPosition(lampStep ? Vec2(978.5f, 382) : Vec2(91, 285.5f));
-            hand->setVisible(true);
-            hand->runAction(forever(seq(scaleTo(0.5f, {1, 0.9f}), scaleTo(0.5f, 1))));
+            HandHint::tap(hand, lampStep ? Vec2(978.5f, 382) : Vec2(91, 285.5f), HandHint::Loop::Forever,
+                          {.half = 0.5f});
             break;
         }
         case 6:
             bedHint->setTag(kCurrentStep);
             hintStep = 0;
-            hand->setVisible(true);
-            hand->runAction(forever(seq(show(), moveTo(1, {414, 156.5f}), moveTo(0.5f, {672.5f, 164}))));
+            HandHint::sweep(hand, {.to = {414, 156.5f}, .out = 1, .back = {672.5f, 164}, .backTime = 0.5f,
+                                   .hides = false, .shownAtOnce = true});
             break;
         default: break;
     }

@@ -9,8 +9,6 @@ namespace HandHint {
 
 namespace {
 
-constexpr float kPulseTime = 0.2f;
-constexpr float kPulseSquashY = 0.9f;
 constexpr float kRest = 0.1f;
 constexpr const char* kDropHintFile = "PutHint.plist";
 
@@ -21,10 +19,19 @@ Action* endless(FiniteTimeAction* cycle, Loop loop) {
 
 }  // namespace
 
-void tap(Node* hand, Vec2 at, Loop loop) {
+void tap(Node* hand, Vec2 at, Loop loop, Pulse pulse) {
     hand->setPosition(at);
     hand->setVisible(true);
-    hand->runAction(endless(seq(scaleTo(kPulseTime, {1, kPulseSquashY}), scaleTo(kPulseTime, {1, 1})), loop));
+    hand->runAction(endless(seq(scaleTo(pulse.half, {pulse.squash.x, pulse.squash.y}), scaleTo(pulse.half, {1, 1})), loop));
+}
+
+void sweep(Node* hand, const Sweep& sweep) {
+    if (sweep.from) hand->setPosition(*sweep.from);
+    if (sweep.shownAtOnce) hand->setVisible(true);
+    FiniteTimeAction* cycle = sweep.hides
+        ? seq(show(), moveTo(sweep.out, sweep.to), hide(), moveTo(sweep.backTime, sweep.back))
+        : static_cast<FiniteTimeAction*>(seq(show(), moveTo(sweep.out, sweep.to), moveTo(sweep.backTime, sweep.back)));
+    hand->runAction(forever(cycle));
 }
 
 void drag(Node* hand, const Path& path) {

@@ -13,6 +13,8 @@
 //   dropHint = HandHint::addDropHint(this, {512.5f, 324.5f}, 30, engine::ParticleSystem::PositionType::Grouped);
 //
 // A new hint does not stop the one before: the scenes stop the hand before they start another.
+#include <optional>
+
 #include "base/Math.h"
 #include "scene/Node.h"
 #include "scene/ParticleSystem.h"
@@ -23,8 +25,14 @@ namespace HandHint {
 enum class Loop { Repeat, Forever };
 inline constexpr unsigned kEndlessRepeats = 4294967295u;
 
-// Tap hint: the hand at `at`, shown, its height pulsing to 0.9 and back, 0.2 s each way.
-void tap(engine::Node* hand, engine::Vec2 at, Loop loop = Loop::Repeat);
+// The pulse of a tap hint: down to `squash` (x, y) and back to 1, `half` seconds each way.
+struct Pulse {
+    float half = 0.2f;
+    engine::Vec2 squash{1, 0.9f};
+};
+// Tap hint: the hand at `at`, shown, pulsing (by default its height to 0.9 and back, 0.2 s
+// each way).
+void tap(engine::Node* hand, engine::Vec2 at, Loop loop = Loop::Repeat, Pulse pulse = {});
 
 // When a drag hint's hand appears in each cycle: as soon as it is at the start, or after the
 // 0.1 s rest there.
@@ -38,6 +46,20 @@ struct Path {
 // Drag hint, each cycle: at once to the start, shown, a 0.1 s rest, the move, a 0.1 s rest,
 // hidden (with `WaitThenShow` the hand shows after the first rest).
 void drag(engine::Node* hand, const Path& path);
+
+// Sweep hint, for ever: each cycle the hand shows, moves to `to` in `out` seconds, hides (unless
+// `hides` is false) and moves to `back` in `backTime` seconds. `from` first puts the hand there;
+// `shownAtOnce` shows it before the first cycle.
+struct Sweep {
+    engine::Vec2 to;
+    float out;
+    engine::Vec2 back;
+    float backTime;
+    std::optional<engine::Vec2> from;
+    bool hides = true;
+    bool shownAtOnce = false;
+};
+void sweep(engine::Node* hand, const Sweep& sweep);
 
 // Stops the hand's hint and hides it.
 void stop(engine::Node* hand);
