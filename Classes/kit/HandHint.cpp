@@ -41,6 +41,22 @@ void drag(Node* hand, const Path& path) {
     hand->runAction(endless(cycle, path.loop));
 }
 
+namespace {
+Vec2 where(const Spot& spot) { return spot.node ? spot.node->getPosition() + spot.shift : spot.shift; }
+}  // namespace
+
+bool runGuide(Node* hand, std::span<const GuideStep> guide, int index) {
+    if (index < 0 || size_t(index) >= guide.size()) return false;
+    const GuideStep& step = guide[size_t(index)];
+    if (step.prepare) step.prepare();
+    if (step.hint == GuideStep::Hint::Tap)
+        tap(hand, where(step.from), step.loop);
+    else
+        drag(hand, {.from = where(step.from), .to = where(step.to), .travel = step.travel, .reveal = step.reveal,
+                    .loop = step.loop});
+    return true;
+}
+
 void stop(Node* hand) {
     hand->stopAllActions();
     hand->setVisible(false);

@@ -13,7 +13,9 @@
 //   dropHint = HandHint::addDropHint(this, {512.5f, 324.5f}, 30, engine::ParticleSystem::PositionType::Grouped);
 //
 // A new hint does not stop the one before: the scenes stop the hand before they start another.
+#include <functional>
 #include <optional>
+#include <span>
 
 #include "base/Math.h"
 #include "scene/Node.h"
@@ -60,6 +62,27 @@ struct Sweep {
     bool shownAtOnce = false;
 };
 void sweep(engine::Node* hand, const Sweep& sweep);
+
+// ---- guides as tables
+// A point of a guide's hint: where `node` stands plus `shift` (without a node, `shift` itself).
+// It is read when the step runs, after the step's preparation.
+struct Spot {
+    const engine::Node* node = nullptr;
+    engine::Vec2 shift{};
+};
+// One step of a guide: what it sets up first (may be empty), then a tap hint at `from` or a drag
+// hint from `from` to `to`.
+struct GuideStep {
+    enum class Hint { Tap, Drag } hint = Hint::Tap;
+    Spot from;
+    Spot to = {};
+    float travel = 0.8f;
+    Reveal reveal = Reveal::ShowThenWait;
+    Loop loop = Loop::Repeat;
+    std::function<void()> prepare = {};
+};
+// Runs step `index` of `guide` on the hand; false when the guide has no such step.
+bool runGuide(engine::Node* hand, std::span<const GuideStep> guide, int index);
 
 // Stops the hand's hint and hides it.
 void stop(engine::Node* hand);

@@ -75,10 +75,6 @@ constexpr Color3B kFlavourColours[MilkMake::kFlavourCount] = {
 };
 
 // A drag hint of this scene: the hand appears after its first rest at the start.
-HandHint::Path dragHint(Vec2 from, Vec2 to, float travel) {
-    return {.from = from, .to = to, .travel = travel, .reveal = HandHint::Reveal::WaitThenShow};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------- set-up
@@ -207,33 +203,19 @@ void MilkMake::Idle() { BabyRig::queueIdlePlaylist(baby); }
 // ---------------------------------------------------------------------------------- the guide
 
 void MilkMake::SetHand() {
-    switch (guideStep) {
-        case kHintWater:  // the water glass into the bottle
-            HandHint::drag(hand, dragHint(glassFront->getPosition(), dropHint->getPosition(), kGlassHintTravel));
-            break;
-        case kHintFlavour:  // tap a flavour
-            HandHint::tap(hand, kThumbsHint);
-            break;
-        case kHintPacket:  // tap the packet
-            HandHint::tap(hand, flavourBox->getPosition() + kPacketHintShift);
-            break;
-        case kHintPowder:  // the box into the bottle
-            HandHint::drag(hand, dragHint(flavourBox->getPosition() + kPacketHintShift, dropHint->getPosition(),
-                                          kBoxHintTravel));
-            break;
-        case kHintTop:  // the top onto the bottle
-            HandHint::drag(hand,
-                           dragHint(bottleTop->getPosition() + kTopHintShift, dropHint->getPosition(), kTopHintTravel));
-            break;
-        case kHintShake:  // shake the bottle
-            HandHint::tap(hand, bottleBack->getPosition() + kBottleHintShift);
-            break;
-        case kHintFeed:  // the bottle to the baby
-            HandHint::drag(hand, dragHint(bottleBack->getPosition() + kBottleHintShift, dropHint->getPosition(),
-                                          kBottleHintTravel));
-            break;
-        default: break;
-    }
+    using Step = HandHint::GuideStep;
+    constexpr auto drag = Step::Hint::Drag, tap = Step::Hint::Tap;
+    constexpr auto late = HandHint::Reveal::WaitThenShow;
+    const Step guide[] = {
+        {drag, {glassFront}, {dropHint}, kGlassHintTravel, late},                      // water into the bottle
+        {tap, {nullptr, kThumbsHint}},                                                  // tap a flavour
+        {tap, {flavourBox, kPacketHintShift}},                                          // tap the packet
+        {drag, {flavourBox, kPacketHintShift}, {dropHint}, kBoxHintTravel, late},      // the box into the bottle
+        {drag, {bottleTop, kTopHintShift}, {dropHint}, kTopHintTravel, late},          // the top onto the bottle
+        {tap, {bottleBack, kBottleHintShift}},                                          // shake the bottle
+        {drag, {bottleBack, kBottleHintShift}, {dropHint}, kBottleHintTravel, late},   // the bottle to the baby
+    };
+    HandHint::runGuide(hand, guide, guideStep);
 }
 
 // ---------------------------------------------------------------------------------- the flavours

@@ -268,36 +268,23 @@ void fruit_juice::create_fruit() {
 // ---------------------------------------------------------------------------------- the guide
 
 void fruit_juice::SetIndication() {
-    switch (guideStep) {
-        case 0:  // the water glass into the blender
-            HandHint::drag(hand, {glassFront->getPosition(), pourTarget->getPosition()});
-            break;
-        case 1:  // the plate into the blender
-            HandHint::drag(hand, {plate->getPosition(), pourTarget->getPosition()});
-            break;
-        case 2:  // the lid onto the jar
-            dropHint->setPosition(pourTarget->getPosition() + kLidDropShift);
-            HandHint::drag(hand, {lid->getPosition() + Vec2(0, kLidHintRise), dropHint->getPosition()});
-            break;
-        case 3:  // the jar onto the mixer
-            HandHint::drag(hand, {blenderJar->getPosition(), dropHint->getPosition()});
-            break;
-        case 4:  // switch the mixer on
-            HandHint::tap(hand, mixerSwitch->getPosition() + kTapHintShift);
-            break;
-        case 5:  // the jar back to the counter
-            dropHint->setPosition(kMixerDropHint);
-            HandHint::drag(hand, {blenderJar->getPosition(), dropHint->getPosition()});
-            break;
-        case 6:  // pour the juice
-            HandHint::tap(hand, blenderJar->getPosition() + kTapHintShift);
-            break;
-        case 7:  // the juice glass to the baby
-            dropHint->setPosition(kBabyDropHint);
-            HandHint::drag(hand, {glassBack->getPosition(), dropHint->getPosition() + kGlassHintShift});
-            break;
-        default:
-            return;
-    }
-    ++guideStep;
+    using Step = HandHint::GuideStep;
+    constexpr auto drag = Step::Hint::Drag;
+    const Step guide[] = {
+        {drag, {glassFront}, {pourTarget}},  // the water glass into the blender
+        {drag, {plate}, {pourTarget}},       // the plate into the blender
+        // the lid onto the jar
+        {.hint = drag, .from = {lid, {0, kLidHintRise}}, .to = {dropHint}, .prepare = [this] {
+             dropHint->setPosition(pourTarget->getPosition() + kLidDropShift);
+         }},
+        {drag, {blenderJar}, {dropHint}},                      // the jar onto the mixer
+        {Step::Hint::Tap, {mixerSwitch, kTapHintShift}},       // switch the mixer on
+        // the jar back to the counter
+        {.hint = drag, .from = {blenderJar}, .to = {dropHint}, .prepare = [this] { dropHint->setPosition(kMixerDropHint); }},
+        {Step::Hint::Tap, {blenderJar, kTapHintShift}},        // pour the juice
+        // the juice glass to the baby
+        {.hint = drag, .from = {glassBack}, .to = {dropHint, kGlassHintShift},
+         .prepare = [this] { dropHint->setPosition(kBabyDropHint); }},
+    };
+    if (HandHint::runGuide(hand, guide, guideStep)) ++guideStep;
 }

@@ -261,39 +261,26 @@ void CakeMake2::buildPlateAndKnife() {
 
 void CakeMake2::SetFood() {
     log("Cake2====FoodNo %d", step);
-    using HandHint::Loop;
-    switch (step) {
-        case kButterStep:
-            HandHint::drag(hand, {.from = butterDish->getPosition(), .to = bowlHint->getPosition() + kBowlHandBelowHint,
-                                  .travel = kHandTravel, .loop = Loop::Forever});
-            break;
-        case kSugarStep:
-            HandHint::drag(hand, {.from = sugar->getPosition() + kHandFromItem, .to = bowlHint->getPosition() + kBowlHandBelowHint,
-                                  .travel = kSugarHandTravel, .loop = Loop::Forever});
-            break;
-        case kMilkStep:
-            HandHint::drag(hand, {.from = milk->getPosition() + kHandFromItem, .to = bowlHint->getPosition() + kBowlHandBelowHint,
-                                  .travel = kHandTravel, .loop = Loop::Forever});
-            break;
-        case kBlenderStep:
-            HandHint::drag(hand, {.from = shelfBlender->getPosition() + kHandFromItem,
-                                  .to = bowlHint->getPosition() + kBowlHandBelowHint, .travel = kHandTravel, .loop = Loop::Forever});
-            break;
-        case kCreamBowlStep:
-            HandHint::drag(hand, {.from = creamBowlBack->getPosition() + kHandFromItem,
-                                  .to = parkingHint->getPosition() + kParkHandBelowHint, .travel = kHandTravel, .loop = Loop::Forever});
-            break;
-        case kFirstPourStep:
-        case kFirstPourStep + 1:
-        case kLastPourStep:
-            batterBowlBack->setOpacity(kCanPickUp);
-            bowlHint->setPosition(kPourHintAt);
-            HandHint::drag(hand, {.from = batterBowlBack->getPosition() + kHandFromItem, .to = kPourHandEnd,
-                                  .travel = kHandTravel, .loop = Loop::Forever});
-            break;
-        case kOvenStep: HandHint::tap(hand, kDoorHandAt, Loop::Forever); break;
-        default: break;
-    }
+    using Step = HandHint::GuideStep;
+    constexpr auto drag = Step::Hint::Drag;
+    constexpr auto always = HandHint::Loop::Forever;
+    constexpr auto shown = HandHint::Reveal::ShowThenWait;
+    const HandHint::Spot toBowl{bowlHint, kBowlHandBelowHint};
+    const Step pour{drag, {batterBowlBack, kHandFromItem}, {nullptr, kPourHandEnd}, kHandTravel, shown, always, [this] {
+                        batterBowlBack->setOpacity(kCanPickUp);
+                        bowlHint->setPosition(kPourHintAt);
+                    }};
+    // From the butter (kButterStep) to the oven (kOvenStep).
+    const Step guide[] = {
+        {drag, {butterDish}, toBowl, kHandTravel, shown, always},
+        {drag, {sugar, kHandFromItem}, toBowl, kSugarHandTravel, shown, always},
+        {drag, {milk, kHandFromItem}, toBowl, kHandTravel, shown, always},
+        {drag, {shelfBlender, kHandFromItem}, toBowl, kHandTravel, shown, always},
+        {drag, {creamBowlBack, kHandFromItem}, {parkingHint, kParkHandBelowHint}, kHandTravel, shown, always},
+        pour, pour, pour,
+        {Step::Hint::Tap, {nullptr, kDoorHandAt}, {}, kHandTravel, shown, always},
+    };
+    HandHint::runGuide(hand, guide, step - kButterStep);
 }
 
 void CakeMake2::ToolComplete() {
