@@ -39,4 +39,9 @@ bool boxesMeet(const Node* a, const Node* b) { return a && b && a->getBoundingBo
 
 bool within(Vec2 a, Vec2 b, float reach) { return a.distance(b) <= reach; }
 
+bool reached(const engine::Node* lead, const engine::Node* target, const engine::Rect& targetSpot) {
+    if (target) return boxesMeet(lead, target);
+    return lead->getBoundingBox().intersectsRect(targetSpot);
+}
+
 }  // namespace DragHome

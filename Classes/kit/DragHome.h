@@ -16,6 +16,14 @@
 //   const float t = DragHome::glideSeconds(heldFlour->getPosition(), shelfFlour->getPosition());
 //   DragHome::glide({{heldFlour, shelfFlour->getPosition()}}, t,
 //                   [] { return engine::act::seq(engine::act::hide(), engine::act::place({-500, -500})); });
+//
+// A scene's carried objects as a table (DragHome::Carried): which nodes follow the finger, where
+// they go home, what they must reach and what dropping them there does.
+//   // touch-moved: the carried object follows the finger and drops when it reaches its target
+//   if (draggedObject != kNothing) DragHome::carry(this, carried(), touchPoint);
+//   // touch-ended, let go short of the target: home in |distance x 0.1 / 130| s, touches refused
+//   DragHome::sendHome(background, dropHint, carried());
+#include <array>
 #include <functional>
 #include <initializer_list>
 
@@ -56,5 +64,56 @@ bool boxesMeet(const engine::Node* a, const engine::Node* b);
 
 // The straight-line distance between the two points is at most `reach`.
 bool within(engine::Vec2 a, engine::Vec2 b, float reach);
+
+// ---- tables of dragged objects
+// An object the child carries: the nodes that follow the finger (they move as one; the first
+// one's box must meet the target, and the glide home is measured from it), where they return
+// when let go short of the target, the target (a node's box, or a fixed spot when there is no
+// node) and what dropping it there does.
+template <class Scene>
+struct Carried {
+    std::array<engine::Node*, 3> parts{};
+    engine::Vec2 home;
+    const engine::Node* target = nullptr;
+    engine::Rect targetSpot;
+    void (Scene::*drop)() = nullptr;
+};
+
+// The lead part's box meets the target's box (or the target spot).
+bool reached(const engine::Node* lead, const engine::Node* target, const engine::Rect& targetSpot);
+
+// The object follows `point`; reaching its target drops it there.
+template <class Scene>
+void carry(Scene* scene, const Carried<Scene>& c, engine::Vec2 point) {
+    if (!c.parts[0]) return;
+    DragHome::follow({c.parts[0], c.parts[1], c.parts[2]}, point);
+    if (c.drop && reached(c.parts[0], c.target, c.targetSpot)) (scene->*c.drop)();
+}
+
+// The drop hint hides and the object glides home, a wait on `lock` refusing touches meanwhile.
+template <class Scene>
+void sendHome(engine::Node* lock, engine::Node* dropHint, const Carried<Scene>& c) {
+    dropHint->setVisible(false);
+    if (!c.parts[0]) return;
+    DragHome::returnHome(lock, c.parts[0]->getPosition(), c.home,
+                         {{c.parts[0], c.home}, {c.parts[1], c.home}, {c.parts[2], c.home}});
+}
+
+// What a scene does with one kind of dragged object: while it moves under the finger, and when
+// it is let go (either may be none).
+template <class Scene>
+struct DragRow {
+    void (Scene::*move)() = nullptr;
+    void (Scene::*letGo)() = nullptr;
+};
+// Runs the row's move (or let-go) handler on `scene`, if it has one.
+template <class Scene>
+void moved(Scene* scene, const DragRow<Scene>& row) {
+    if (row.move) (scene->*row.move)();
+}
+template <class Scene>
+void letGo(Scene* scene, const DragRow<Scene>& row) {
+    if (row.letGo) (scene->*row.letGo)();
+}
 
 }  // namespace DragHome

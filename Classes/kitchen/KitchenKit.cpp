@@ -31,11 +31,6 @@ ProgressTimer* addRisingBar(Node* parent, const char* file, int z, Vec2 midpoint
     return bar;
 }
 
-bool reached(const Node* lead, const Node* target, const Rect& targetSpot) {
-    if (target) return DragHome::boxesMeet(lead, target);
-    return lead->getBoundingBox().intersectsRect(targetSpot);
-}
-
 void takeHold(Node* hand, Node* dropHint) {
     dropHint->setVisible(true);
     HandHint::stop(hand);

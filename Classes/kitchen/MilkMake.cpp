@@ -260,7 +260,7 @@ void MilkMake::onTouchEnded(Touch*, Event*) {
     if (hits(backButton, touchPoint))
         SceneExit::pressAndLeave(this, backButton, scenes::Food_Level, SceneExit::kBackButton);
     if (draggedObject != kNothing) {
-        KitchenKit::sendHome(background, dropHint, carried());
+        DragHome::sendHome(background, dropHint, carried());
         draggedObject = kNothing;
     }
     for (int i = 1; i <= kFlavourCount; ++i)

@@ -101,7 +101,7 @@ private:
     // ---- the activity (MilkMake_activity.cpp)
     // The child takes hold of `what`: the hand's hint stops, the drop hint shows.
     void pickUp(Dragged what);
-    using Carried = KitchenKit::Carried<MilkMake>;
+    using Carried = DragHome::Carried<MilkMake>;
     // What is carried while `draggedObject` is.
     Carried carried() const;
     void pourWater();

@@ -127,7 +127,7 @@ bool MilkMake::onTouchBegan(Touch*, Event*) {
 }
 
 void MilkMake::onTouchMoved(Touch*, Event*) {
-    if (draggedObject != kNothing) KitchenKit::carry(this, carried(), touchPoint);
+    if (draggedObject != kNothing) DragHome::carry(this, carried(), touchPoint);
 }
 
 void MilkMake::pickUp(Dragged what) {

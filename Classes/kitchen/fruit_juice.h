@@ -111,7 +111,7 @@ private:
     // The child takes hold of `what`: the hand's hint stops, the drop hint shows.
     void pickUp(Dragged what);
     // What is carried while `draggedObject` is.
-    using Carried = KitchenKit::Carried<fruit_juice>;
+    using Carried = DragHome::Carried<fruit_juice>;
     Carried carried() const;
     // Sends the carried object home, touches refused meanwhile.
     void returnCarried();

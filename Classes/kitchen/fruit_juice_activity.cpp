@@ -162,7 +162,7 @@ bool fruit_juice::onTouchBegan(Touch*, Event*) {
 }
 
 void fruit_juice::onTouchMoved(Touch*, Event*) {
-    if (draggedObject != kNothing) KitchenKit::carry(this, carried(), touchPoint);
+    if (draggedObject != kNothing) DragHome::carry(this, carried(), touchPoint);
 }
 
 void fruit_juice::onTouchEnded(Touch*, Event*) {
@@ -197,7 +197,7 @@ fruit_juice::Carried fruit_juice::carried() const {
 }
 
 void fruit_juice::returnCarried() {
-    KitchenKit::sendHome(background, dropHint, carried());
+    DragHome::sendHome(background, dropHint, carried());
     draggedObject = kNothing;
 }
 

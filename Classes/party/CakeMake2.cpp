@@ -321,39 +321,33 @@ bool CakeMake2::onTouchBegan(Touch*, Event*) {
     return true;
 }
 
-void CakeMake2::onTouchMoved(Touch*, Event*) {
-    switch (dragged) {
-        case kNothing: break;
-        case kButterDish: moveButterDish(); break;
-        case kSugar: moveSugar(); break;
-        case kMilk: moveMilk(); break;
-        case kBlender: moveBlender(); break;
-        case kCreamBowl: moveCreamBowl(); break;
-        case kBatterBowl: moveBatterBowl(); break;
-        case kPanIntoOven: movePanIntoOven(); break;
-        case kStackOutOfOven: moveStackOutOfOven(); break;
-        case kPanOntoPlate: movePanOntoPlate(); break;
-        case kKnife: moveKnife(); break;
-    }
+const DragHome::DragRow<CakeMake2>& CakeMake2::dragRow(Dragged what) {
+    using C = CakeMake2;
+    // By Dragged, from kNothing to kKnife.
+    static const DragHome::DragRow<CakeMake2> kDrags[] = {
+        {},
+        {&C::moveButterDish, &C::letGoCreamPhaseItem},
+        {&C::moveSugar, &C::letGoCreamPhaseItem},
+        {&C::moveMilk, &C::letGoCreamPhaseItem},
+        {&C::moveBlender, &C::letGoCreamPhaseItem},
+        {&C::moveCreamBowl, &C::letGoCreamPhaseItem},
+        {&C::moveBatterBowl, &C::letGoBatterBowl},
+        {&C::movePanIntoOven, &C::letGoPan},
+        {&C::moveStackOutOfOven, &C::letGoPan},
+        {&C::movePanOntoPlate, &C::letGoPan},
+        {&C::moveKnife, &C::letGoKnife},
+    };
+    static_assert(std::size(kDrags) == kKnife + 1);
+    return kDrags[what];
 }
+
+void CakeMake2::onTouchMoved(Touch*, Event*) { DragHome::moved(this, dragRow(dragged)); }
 
 void CakeMake2::onTouchEnded(Touch*, Event*) {
     // The back button acts in every phase, even at the end of a drag; the drag still ends.
     if (patterns::hits(backButton, touchPoint))
         SceneExit::pressAndLeave(this, backButton, scenes::BirthdayScreen, SceneExit::kHomeAtOnce);
-    switch (dragged) {
-        case kNothing: break;
-        case kButterDish:
-        case kSugar:
-        case kMilk:
-        case kBlender:
-        case kCreamBowl: letGoCreamPhaseItem(); break;
-        case kBatterBowl: letGoBatterBowl(); break;
-        case kPanIntoOven:
-        case kStackOutOfOven:
-        case kPanOntoPlate: letGoPan(); break;
-        case kKnife: letGoKnife(); break;
-    }
+    DragHome::letGo(this, dragRow(dragged));
 }
 
 // -------------------------------------------------------------------------- the cream phase

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/SceneFrame.h"
 #include "action/Action.h"
@@ -193,6 +194,8 @@ private:
     void guideToNextPan();
     void movePanOntoPlate();
     void moveKnife();
+    // What each kind of dragged object does as it moves and when it is let go.
+    static const DragHome::DragRow<CakeMake2>& dragRow(Dragged what);
     void finishLayer();
     void letGoKnife();
     void stopSpreadSound();
