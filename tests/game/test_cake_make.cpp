@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScreens.h"
 #include "CakeSteps.h"
 #include "scene/Sprite.h"
 
@@ -15,7 +16,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 using namespace batter;
@@ -111,10 +111,9 @@ TEST_F(CakeMakeTest, TheShelfItemsNearTheRightEdgeMoveRightOnWideScreens) {
         {"BakingSoda.png", {930, 270}, {1030, 270}}, {"Sugar.png", {150, 240}, {150, 240}},
         {"Milk.png", {630, 270}, {630, 270}},
     };
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openKitchen(w, h);
-        const bool wide = w == 1136;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_EQ(backButton()->getPositionX(), wide ? 70 - 167 : 70);
         for (const auto& item : items) EXPECT_EQ(child(item.file)->getPosition(), wide ? item.wideAt : item.at) << item.file;
@@ -157,7 +156,7 @@ TEST_F(CakeMakeTest, AnIngredientSnapsWithinFortyUnitsOfTheBowlHint) {
         float distance;
         bool snaps;
     } cases[] = {{39.5f, true}, {40.5f, false}, {0, true}};
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (const auto& c : cases) {
             SCOPED_TRACE(screenName(w, h) + " at " + std::to_string(c.distance));
             openKitchen(w, h);
@@ -187,7 +186,7 @@ TEST_F(CakeMakeTest, LettingGoAtTheHintWithoutAMoveDoesNotSnap) {
 }
 
 TEST_F(CakeMakeTest, WhatIsLetGoShortGlidesHomeAt1300UnitsASecond) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (int item : {int(CakeMake::kFlour), int(CakeMake::kBlender)}) {
             SCOPED_TRACE(screenName(w, h) + " item " + std::to_string(item));
             openKitchen(w, h);
@@ -247,7 +246,7 @@ TEST_F(CakeMakeTest, TheBlenderMixesWhenItsBoxMeetsTheHint) {
 }
 
 TEST_F(CakeMakeTest, TheBowlGoesToTheOvenSideAndOpensBaking) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openKitchen(w, h);
         for (int i = CakeMake::kFlour; i <= CakeMake::kBlender; ++i) doStep(i);
@@ -324,7 +323,7 @@ TEST_F(CakeMakeTest, ABatterFromFlourToTheOvenSide) {
         {CakeMake::kBlender, "mixing.mp3", 0.1, 2, 1, 2.4, {}, 1},
     };
     const double frame = 1.0 / 60;
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         open("CakeMake", w, h);
         for (const auto& s : steps) {
@@ -373,7 +372,7 @@ TEST_F(CakeMakeTest, ABatterFromFlourToTheOvenSide) {
 // From the party room into the kitchen, back with the back button, and in again through the
 // whole batter to baking, whose back key leads to the party room once more.
 TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         open("BirthdayScreen", w, h);
         tapOn(cakeIcon());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScreens.h"
 #include "CakeSteps.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
@@ -18,10 +19,6 @@ namespace {
 
 using namespace baking;
 
-struct Screen {
-    int width, height;
-};
-const Screen kScreens[] = {{1024, 768}, {1136, 640}};
 
 class CakeMake2Test : public CakeSteps {
 protected:
@@ -52,7 +49,7 @@ TEST_F(CakeMake2Test, TheCreamBowlSlidesInAndTheGuideStartsOnBothScreens) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(std::to_string(s.width));
         open(s.width, s.height, false);
-        const bool wide = s.width == 1136;
+        const bool wide = s.wide;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_NEAR(backButton()->getPositionX(), wide ? 70 - 167 : 70, 1e-3);
         const size_t from = mark();

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestScreens.h"
 #include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "kit/mHelper.h"
@@ -65,7 +66,7 @@ protected:
 }  // namespace
 
 TEST_F(FoodLevelTest, LaysOutTheThumbnailsByScreenAndSqueezesTheLayerOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Food_Level", width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -214,7 +215,7 @@ TEST_F(FoodLevelTest, TheFishTankPlaysAndSilencesTheMusicForTheRestOfTheVisit) {
 }
 
 TEST_F(FoodLevelTest, EachThumbnailOpensItsActivityBehindTheAd) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         for (const ThumbnailCase& t : kThumbnailCases) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + t.file);
             openSettled(width, height);
@@ -317,7 +318,7 @@ TEST_F(FoodLevelTest, TheHubOpensTheKitchenAndTheKitchenReturnsToIt) {
 // A visit to the kitchen on each screen: from the hub into the kitchen, a meal of food 1, back
 // to the kitchen, a little fruit picking, back by the key, and back to the hub by the key.
 TEST_F(FoodLevelTest, ARoundOfTheKitchenAndItsActivities) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Main_Level", width, height);
         session->wait(1.5);

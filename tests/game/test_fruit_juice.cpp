@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/BabyRig.h"
 #include "GuideHand.h"
 #include "SceneTest.h"
 #include "kit/mHelper.h"
@@ -23,11 +24,6 @@ constexpr Vec2 kGlassHome{780, 207.5f};
 constexpr Vec2 kJarOnCounter{456, 231};
 constexpr Vec2 kJarOnMixer{239, 525};
 constexpr Vec2 kCounterSpotMiddle{546, 250};
-
-constexpr const char* kPropSlots[] = {
-    "1_1", "2", "Back_w", "Back_w2", "Bed", "Blue", "Bubble_Hand_thumb", "Tub_up", "Toy_Thumb_handle", "Eating",
-    "Pillow", "Dress_d", "u_wear", "flower1", "flower2", "flower3", "flower4", "up_w", "up_w2", "Full_tub", "W",
-};
 
 class FruitJuiceTest : public SceneTest {
 protected:
@@ -160,7 +156,7 @@ TEST_F(FruitJuiceTest, StartsWithEveryMarkerAtItsFirstValueAndTheFruitOutOfSight
         for (const char* shown : {"Dress_5", "Dress_5_l_arm", "Dress_5_r_arm"})
             EXPECT_EQ(mHelper::GetItemOpacity(n.baby, shown), 1) << shown;
         EXPECT_EQ(mHelper::GetItemOpacity(n.baby, "U_wear_5"), 0);
-        for (const char* prop : kPropSlots) EXPECT_EQ(mHelper::GetItemOpacity(n.baby, prop), 0) << prop;
+        for (const char* prop : BabyRig::kPropSlots) EXPECT_EQ(mHelper::GetItemOpacity(n.baby, prop), 0) << prop;
         EXPECT_FLOAT_EQ(n.baby->getScaleX(), 0.8f);
 
         // No music of its own.

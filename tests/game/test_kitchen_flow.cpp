@@ -2,6 +2,7 @@
 // next buttons (their areas answer before they show) open the juice bar and the milk bottle.
 #include <gtest/gtest.h>
 
+#include "TestScreens.h"
 #include "SceneTest.h"
 
 using namespace engine;
@@ -56,7 +57,7 @@ TEST_P(KitchenFlowTest, TheMilkPipePuzzleLeadsToTheMilkBottleAndBack) {
     EXPECT_EQ(probe::runningSceneName(), "Food_Level");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KitchenFlowTest, ::testing::Values(std::pair{1024, 768}, std::pair{1136, 640}),
+INSTANTIATE_TEST_SUITE_P(Screens, KitchenFlowTest, ::testing::ValuesIn(screenSizes()),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

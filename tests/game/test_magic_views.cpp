@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "TestScreens.h"
 #include "start/AppDelegate.h"
 #include "drawing/Magic_View.h"
 #include "drawing/Magic_View_1_1.h"
@@ -34,7 +35,6 @@ const PictureCase kPictures[] = {
     {"Magic_View_1_1", &Magic_View_1_1::picture, "Magic_View", "Magic_View_2", true},
     {"Magic_View_2", &Magic_View_2::picture, "Magic_View_1_1", "Magic_View", true},
 };
-const std::pair<int, int> kScreens[] = {{1024, 768}, {1136, 640}};
 
 class MagicViewTest : public SceneTest {
 protected:
@@ -143,7 +143,7 @@ bool showsOnScreen(const Node* node) {
 // bubbles and the buttons come once, when all parts but one are coloured.
 TEST_F(MagicViewTest, EveryPartColoursAndThePictureIsCelebratedAtAllButOne) {
     for (const PictureCase& c : kPictures) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE(std::string(c.scene) + " on " + std::to_string(w) + "x" + std::to_string(h));
             open(c.scene, w, h);
             const Board& b = board();

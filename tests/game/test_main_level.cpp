@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScreens.h"
 #include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "kit/mHelper.h"
@@ -73,7 +74,7 @@ protected:
 }  // namespace
 
 TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open(width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -91,7 +92,7 @@ TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
 
         // The left-hand side moves in by the wide-screen offset, the thumbnails move out to their
         // own wide-screen places; the baby and its zones stay.
-        const float offset = wide ? 167 : 0;
+        const float offset = shift;
         EXPECT_NEAR(find("Frem.png")->getPositionX(), 330 - offset, 1e-3);
         EXPECT_NEAR(homeButton()->getPositionX(), 70 - offset, 1e-3);
         EXPECT_NEAR(find("Fish_Tank.json")->getPositionX(), 200 - offset, 1e-3);
@@ -176,7 +177,7 @@ TEST_F(MainLevelTest, AThumbnailStillPoppingInCannotBeTapped) {
 }
 
 TEST_F(MainLevelTest, EachThumbnailOpensItsArea) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         for (int i = 0; i < 6; ++i) {
             const ThumbnailCase& t = kThumbnailCases[i];
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " thumbnail " + std::to_string(i + 1));

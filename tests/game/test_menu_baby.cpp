@@ -2,6 +2,7 @@
 // and a wide screen.
 #include <gtest/gtest.h>
 
+#include "TestScreens.h"
 #include "BabyZoneReactions.h"
 #include "SceneTest.h"
 #include "kit/BabyRig.h"
@@ -100,5 +101,5 @@ std::string menuCaseName(const ::testing::TestParamInfo<MenuBabyTest::ParamType>
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuBabyTest,
                          ::testing::Combine(::testing::ValuesIn(kMenus),
-                                            ::testing::Values(std::pair{1024, 768}, std::pair{1136, 640})),
+                                            ::testing::ValuesIn(screenSizes())),
                          menuCaseName);

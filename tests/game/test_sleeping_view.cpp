@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScreens.h"
 #include "BedroomTest.h"
 #include "bedtime/Sleeping_view.h"
 #include "bedtime/DreamCounter.h"
@@ -24,7 +25,7 @@ class SleepingViewTest : public BedroomTest {};
 }  // namespace
 
 TEST_F(SleepingViewTest, SetsTheRoomForAShiveringBabyAndHintsTheBlanketAfterTwoSeconds) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Sleeping_view", width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -64,7 +65,7 @@ TEST_F(SleepingViewTest, SetsTheRoomForAShiveringBabyAndHintsTheBlanketAfterTwoS
 }
 
 TEST_F(SleepingViewTest, TheStepsAdvanceOnlyThroughTheirCurrentTarget) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Sleeping_view", width, height);
         session->wait(2);
