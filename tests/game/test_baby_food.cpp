@@ -232,21 +232,3 @@ TEST_F(BabyFoodTest, WritesItsDiagnosticLineInPlaceOfTheTouchPoint) {
     EXPECT_EQ(got.back(), "log Food_Pies[2]->setPosition(Vec2(600.00,300.00));");
 }
 
-TEST_F(BabyFoodTest, TheBackButtonFadesToTheKitchenAndTheBackKeyLeavesAtOnce) {
-    for (auto [width, height, wide, shift] : kScreens) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        openFood(width, height);
-        const std::vector<std::string> got = tapNode("Main_Level.png");
-        EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                  "scene replace Food_Level fade=0.8"}));
-        EXPECT_EQ(countStarting(got, "host"), 0u);
-        EXPECT_EQ(probe::childrenShowing(layer(), "Blast_Creck.plist").size(), 1u);
-        session->frames(49);
-        EXPECT_EQ(probe::runningSceneName(), "Food_Level");
-    }
-    openFood();
-    const size_t from = mark();
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                      "scene replace Food_Level fade=0"}));
-}

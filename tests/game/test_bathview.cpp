@@ -589,11 +589,7 @@ TEST_F(BathTest, TheHeadPlaysRandomOnEvenDrawsAndRandom2OnOddOnes) {
 }
 
 TEST_F(BathTest, TheHubsFirstThumbnailOpensTheBath) {
-    start(packOptions(1024, 768, "Main_Level"));
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_1.png"), {"scene replace Bathview fade=0.8"}));
-    session->wait(1);
-    EXPECT_EQ(probe::runningSceneName(), "Bathview");
+    expectThumbnailOpens("Main_Thumb_1.png", "Bathview");
     EXPECT_NE(dynamic_cast<Bathview*>(layer()), nullptr);
 }
 

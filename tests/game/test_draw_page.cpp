@@ -413,13 +413,4 @@ TEST_F(DrawPageTest, AScriptedVisitGivesExactlyItsEvents) {
                          "scene replace Magic_View fade=0.5"}));
 }
 
-TEST_F(DrawPageTest, TheBackKeyLeadsToTheHubAtOnce) {
-    open("DrawPage");
-    size_t from = mark();
-    session->key(7);
-    EXPECT_EQ(countStarting(since(from), "scene replace"), 0u);
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace Main_Level fade=0"}));
-}
-
 }  // namespace

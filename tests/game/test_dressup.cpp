@@ -487,11 +487,7 @@ TEST_F(DressUpTest, TheBackKeyLeavesForTheHubWithThePanelOpenOrClosed) {
 }
 
 TEST_F(DressUpTest, TheHubsSecondThumbnailOpensDressUp) {
-    start(packOptions(1024, 768, "Main_Level"));
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_2.png"), {"scene replace DressUP fade=0.8"}));
-    session->wait(1);
-    EXPECT_EQ(probe::runningSceneName(), "DressUP");
+    expectThumbnailOpens("Main_Thumb_2.png", "DressUP");
     EXPECT_NE(dynamic_cast<DressUP*>(layer()), nullptr);
 }
 

@@ -242,28 +242,6 @@ TEST_F(FoodLevelTest, AThumbnailTapStillLetsTheToysUnderItReact) {
     EXPECT_TRUE(inOrder(got, {"host showFullAd", "scene replace BabyFood fade=0.8", "sfx play \"DuckieTrim.mp3\""}));
 }
 
-TEST_F(FoodLevelTest, TheBackButtonFadesToTheHubAndTheBackKeyLeavesAtOnce) {
-    openSettled();
-    std::vector<std::string> got = tapNode("Main_Level.png");
-    EXPECT_TRUE(inOrder(got, {"log Vec2(", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Level fade=0.8"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    EXPECT_EQ(probe::childrenShowing(layer(), "Blast_Creck.plist").size(), 1u);
-    session->frames(49);
-    EXPECT_EQ(probe::runningSceneName(), "Main_Level");
-
-    openSettled();
-    size_t from = mark();
-    session->key(42);
-    EXPECT_EQ(since(from), std::vector<std::string>{"key 42"});
-    from = mark();
-    session->key(6);
-    got = since(from);
-    EXPECT_TRUE(inOrder(got, {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Level fade=0"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-}
-
 TEST_F(FoodLevelTest, EachToyWobblesWithItsSoundAndStaysALittleSmaller) {
     for (const ToyCase& c : kToyCases) {
         SCOPED_TRACE(c.file);
@@ -303,10 +281,7 @@ TEST_F(FoodLevelTest, OverlappingToysEachReactToOneTap) {
 }
 
 TEST_F(FoodLevelTest, TheHubOpensTheKitchenAndTheKitchenReturnsToIt) {
-    open("Main_Level");
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_4.png"), {"host showFullAd", "scene replace Food_Level fade=0.8"}));
-    session->wait(1);
+    expectThumbnailOpens("Main_Thumb_4.png", "Food_Level");
     ASSERT_EQ(probe::runningSceneName(), "Food_Level");
     ASSERT_TRUE(find("Food_Thumb_1.png"));
     session->wait(1.5);

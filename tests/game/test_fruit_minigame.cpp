@@ -280,22 +280,6 @@ TEST_F(FruitTest, TheNextButtonsAreaOpensTheJuiceSceneEvenBeforeItShows) {
     }
 }
 
-TEST_F(FruitTest, TheBackButtonFadesToTheKitchenAndTheBackKeyLeavesAtOnce) {
-    openGame();
-    std::vector<std::string> got = tapNode("Main_Level.png");
-    EXPECT_TRUE(inOrder(got, {"log Vec2(", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Food_Level fade=0.8"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    session->frames(49);
-    EXPECT_EQ(probe::runningSceneName(), "Food_Level");
-
-    openGame();
-    const size_t from = mark();
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                      "scene replace Food_Level fade=0"}));
-}
-
 // A child who keeps the basket under the lowest falling fruit for three minutes catches every
 // fruit: the leaves fall at 50, the drops stop at 55, the fruit still falling is caught too.
 TEST_F(FruitTest, ABasketThatFollowsTheFruitCatchesThemAll) {

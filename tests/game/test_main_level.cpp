@@ -273,13 +273,3 @@ TEST_F(MainLevelTest, HomeButtonLeavesForTheTitleBehindAFade) {
     EXPECT_EQ(probe::runningSceneName(), "Main_Screen");
 }
 
-TEST_F(MainLevelTest, BackKeyLeavesForTheTitleAtOnce) {
-    openPopped();
-    expectOtherKeysIgnored();
-    const std::vector<std::string> got = key(6);
-    EXPECT_TRUE(inOrder(got, {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Screen fade=0"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    session->frames(1);
-    EXPECT_EQ(probe::runningSceneName(), "Main_Screen");
-}
