@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "kit/BabyRig.h"
-#include "GuideHand.h"
-#include "SceneTest.h"
+#include "KitchenTest.h"
 #include "kit/mHelper.h"
 #include "scene/Button.h"
 #include "scene/ProgressTimer.h"
@@ -25,7 +24,7 @@ constexpr Vec2 kJarOnCounter{456, 231};
 constexpr Vec2 kJarOnMixer{239, 525};
 constexpr Vec2 kCounterSpotMiddle{546, 250};
 
-class FruitJuiceTest : public SceneTest {
+class FruitJuiceTest : public KitchenTest {
 protected:
     struct Nodes {
         Node *background, *backButton, *glassBack, *glassFront, *waterInGlass, *lid, *fittedLid, *plate, *jar, *base,
@@ -39,11 +38,6 @@ protected:
     void openJuice(const Screen& screen = kScreens[0]) {
         open("fruit_juice", screen.width, screen.height);
         Node* l = layer();
-        auto only = [&](const Node* parent, const char* file) {
-            const std::vector<Node*> all = probe::childrenShowing(parent, file);
-            EXPECT_EQ(all.size(), 1u) << file;
-            return all.empty() ? nullptr : all.front();
-        };
         n.background = only(l, "Bg2.png");
         n.backButton = only(l, "Main_Level.png");
         n.glassBack = only(l, "Juice_Glass_Back.png");
@@ -72,13 +66,10 @@ protected:
         for (Node* child : l->getChildren())
             if (auto* strip = dynamic_cast<ui::ScrollView*>(child)) n.strip = strip;
         ASSERT_TRUE(n.strip);
+        watch(n.baby, n.hand);
     }
 
     Node* fruitButton(int k) const { return n.strip->getChildByTag(200 + k); }
-    std::string playing() const {
-        const auto current = n.baby->getState()->getCurrent(0);
-        return current ? std::string(current->animation) : "";
-    }
 
     // ---- the stages, as the child plays them
     std::vector<std::string> pourWater() { return dragOnto(n.glassFront, n.pourTarget); }
@@ -93,22 +84,20 @@ protected:
 
     // Plays stages `first` to `last` (1 to 10), each with the wait the scene needs after it.
     void play(int first, int last, int fruit = 1) {
-        auto stage = [&](int k) { return first <= k && k <= last; };
-        if (stage(1)) pourWater(), session->wait(5.6);
-        if (stage(2)) chooseFruit(fruit), session->wait(0.5);
-        if (stage(3)) emptyPlate(), session->wait(0.5);
-        if (stage(4)) closeJar(), session->wait(0.1);
-        if (stage(5)) jarToMixer(), session->wait(0.1);
-        if (stage(6)) tapSwitch(), session->wait(6.1);
-        if (stage(7)) tapSwitch(), session->wait(0.1);
-        if (stage(8)) jarToCounter(), session->wait(0.1);
-        if (stage(9)) pourJuice(), session->wait(4);
-        if (stage(10)) feedBaby(), session->wait(3);
+        playStages({{[&] { pourWater(); }, 5.6},
+                    {[&] { chooseFruit(fruit); }, 0.5},
+                    {[&] { emptyPlate(); }, 0.5},
+                    {[&] { closeJar(); }, 0.1},
+                    {[&] { jarToMixer(); }, 0.1},
+                    {[&] { tapSwitch(); }, 6.1},
+                    {[&] { tapSwitch(); }, 0.1},
+                    {[&] { jarToCounter(); }, 0.1},
+                    {[&] { pourJuice(); }, 4},
+                    {[&] { feedBaby(); }, 3}},
+                   first, last);
     }
     // Plays the stages before `stage`.
     void playUpTo(int stage) { play(1, stage - 1); }
-
-    std::vector<HandFrame> watchHand(int frames) { return ::watchHand(*session, n.hand, frames); }
 };
 
 }  // namespace
