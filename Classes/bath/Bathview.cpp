@@ -181,23 +181,23 @@ bool Bathview::onTouchBegan(Touch*, Event*) {
     if (patterns::hits(homeButton, touchPoint))
         SceneExit::pressAndLeave(this, homeButton, scenes::Main_Level, SceneExit::kHomeAtOnce);
     // The home button's touch still runs the tests below.
-    if (background->getOpacity() == kBubbleGameRunning) return false;
+    if (patterns::markedByOpacity(background, kBubbleGameRunning)) return false;
 
     if (patterns::hits(headTarget, touchPoint)) {
         const int r = Random::randomInt(1, 10);
         BabyRig::playReaction(baby, r % 2 == 1 ? "Random2" : "Random");
     }
-    if (patterns::hits(spongeTray, touchPoint) && spongeTray->getOpacity() == kOpen && lather->isVisible())
+    if (patterns::hits(spongeTray, touchPoint) && patterns::markedByOpacity(spongeTray, kOpen) && lather->isVisible())
         pickUpSponge();
-    if (patterns::hits(shampoo, touchPoint) && patterns::isIdle(shampoo) && shampoo->getOpacity() == kOpen)
+    if (patterns::hits(shampoo, touchPoint) && patterns::isIdle(shampoo) && patterns::markedByOpacity(shampoo, kOpen))
         useShampoo();
     if (patterns::hits(shelfDuck, touchPoint) && shelfDuck->isVisible()) putDuckInTub();
-    if (patterns::hits(tubDuck, touchPoint) && tubDuck->isVisible() && tubDuck->getOpacity() == kOpen) squeakTubDuck();
+    if (patterns::hits(tubDuck, touchPoint) && tubDuck->isVisible() && patterns::markedByOpacity(tubDuck, kOpen)) squeakTubDuck();
     if (patterns::hits(shelfBoat, touchPoint) && shelfBoat->isVisible()) putBoatInTub();
-    if (patterns::hits(tubBoat, touchPoint) && tubBoat->isVisible() && tubBoat->getOpacity() == kOpen) rockTubBoat();
+    if (patterns::hits(tubBoat, touchPoint) && tubBoat->isVisible() && patterns::markedByOpacity(tubBoat, kOpen)) rockTubBoat();
     if (patterns::hits(ball, touchPoint) && patterns::isIdle(ball)) bounceBall();
-    if (patterns::hits(valve, touchPoint) && patterns::isIdle(valve) && valve->getOpacity() == kOpen) turnValve();
-    if (patterns::hits(bubbleToy, touchPoint) && bubbleToy->getOpacity() == kOpen) startBubbleGame();
+    if (patterns::hits(valve, touchPoint) && patterns::isIdle(valve) && patterns::markedByOpacity(valve, kOpen)) turnValve();
+    if (patterns::hits(bubbleToy, touchPoint) && patterns::markedByOpacity(bubbleToy, kOpen)) startBubbleGame();
     return true;
 }
 
@@ -393,7 +393,7 @@ void Bathview::bounceBall() {
 
 void Bathview::turnValve() {
     playEffect("tap_pointout.mp3");
-    if (valve->getTag() == kShowerOff) {
+    if (patterns::markedByTag(valve, kShowerOff)) {
         AudioEngine::getInstance()->playEffect("shower.mp3", true);
         baby->addAnimation(0, "Shower_Start_time", true);
         valve->setTag(kShowerOn);

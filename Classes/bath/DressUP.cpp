@@ -194,7 +194,7 @@ bool DressUP::onTouchBegan(Touch*, Event*) {
     };
     const Opens order[] = {{toyButton, kToys}, {gogglesButton, kGoggles}, {dressButton, kDresses}, {capButton, kCaps}};
     for (const Opens& o : order)
-        if (patterns::hits(o.button, touchPoint) && o.button->getTag() == kButtonAvailable) openPanel(o.category);
+        if (patterns::hits(o.button, touchPoint) && patterns::markedByTag(o.button, kButtonAvailable)) openPanel(o.category);
     return true;
 }
 

@@ -218,7 +218,7 @@ void Sleeping_view::acknowledgeTap() {
 void Sleeping_view::lockInput(float seconds) { patterns::startCooldown(background, seconds); }
 
 bool Sleeping_view::tappedCurrent(const Node* node) const {
-    return patterns::hits(node, touchPoint) && node->getTag() == kCurrentStep;
+    return patterns::hits(node, touchPoint) && patterns::markedByTag(node, kCurrentStep);
 }
 
 void Sleeping_view::movePacifierChoicesTo(float y) {
@@ -295,7 +295,7 @@ bool Sleeping_view::offerPacifiers() {
 }
 
 bool Sleeping_view::pullUpBlanket() {
-    if (!patterns::hits(blanket, touchPoint) || blanket->getTag() == kCurrentStep) return false;
+    if (!patterns::hits(blanket, touchPoint) || patterns::markedByTag(blanket, kCurrentStep)) return false;
     acknowledgeTap();
     blanket->runAction(moveTo(kBlanketPull, kBlanketUp));
     blanket->setTag(kCurrentStep);

@@ -177,7 +177,7 @@ void DrawPage::onTouchEnded(Touch*, Event*) {
 // An enabled, idle arrow under the touch empties the page and shows the next (step +1) or the
 // previous (step -1) drawing; the arrows stay enabled only while there is a page to go to.
 bool DrawPage::turnPage(Sprite* arrow, int step) {
-    if (!patterns::hits(arrow, touchPoint) || !patterns::isIdle(arrow) || arrow->getOpacity() != kArrowEnabled)
+    if (!patterns::hits(arrow, touchPoint) || !patterns::isIdle(arrow) || !patterns::markedByOpacity(arrow, kArrowEnabled))
         return false;
     paintLayer->clear(0, 0, 0, 0);
     arrow->runAction(seq(scaleTo(kArrowPulseHalf, {1, kArrowStretchY}), scaleTo(kArrowPulseHalf, {1, 1})));

@@ -96,7 +96,7 @@ bool Board::colourAt(Vec2 location, Vec2 point) {
         }
         Sprite* coloured = colourPart(k);
         if (HitDetectHelper::hitTest(coloured, coloured->convertToNodeSpace(location))) {
-            if (coloured->getTag() == kColouredTag) SceneFrame::playEffect(kColourSound);
+            if (patterns::markedByTag(coloured, kColouredTag)) SceneFrame::playEffect(kColourSound);
             return true;
         }
     }

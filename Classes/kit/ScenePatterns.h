@@ -20,6 +20,10 @@ inline bool hits(const engine::Node* node, engine::Vec2 point) {
 }
 // X is idle: it runs no action.
 inline bool isIdle(const engine::Node* node) { return node->getNumberOfRunningActions() == 0; }
+// Markers: a scene keeps a node's state in its opacity or its tag (values a dump shows, so they
+// stay as they are); these name the question asked of them.
+inline bool markedByOpacity(const engine::Node* node, uint8_t marker) { return node->getOpacity() == marker; }
+inline bool markedByTag(const engine::Node* node, int marker) { return node->getTag() == marker; }
 // Keeps X busy (not idle) for `seconds`: a wait action on X, so that X's idle test refuses taps.
 void startCooldown(engine::Node* node, float seconds);
 

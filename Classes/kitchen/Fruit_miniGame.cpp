@@ -136,7 +136,7 @@ void Fruit_miniGame::Check_Fruit() {
 
 bool Fruit_miniGame::isCatching(const Node* fruit) const {
     return fruit->getBoundingBox().intersectsRect(catchZone->getBoundingBox()) &&
-           fruit->getOpacity() != kCaughtOpacity &&
+           !patterns::markedByOpacity(fruit, kCaughtOpacity) &&
            fruit->getPosition().distance(catchZone->getPosition()) <= kCatchReach &&
            fruit->getPositionY() <= catchZone->getPositionY();
 }

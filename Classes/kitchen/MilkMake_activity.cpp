@@ -107,19 +107,19 @@ bool MilkMake::onTouchBegan(Touch*, Event*) {
     if (DragHome::touchesRefused(background)) return false;
     using patterns::hits;
 
-    if (hits(glassFront, touchPoint) && glassFront->getOpacity() == kWaterGlassFull) {
+    if (hits(glassFront, touchPoint) && patterns::markedByOpacity(glassFront, kWaterGlassFull)) {
         pickUp(kWaterGlass);
-    } else if (hits(flavourBox, touchPoint) && flavourBox->isVisible() && flavourBox->getOpacity() == kBoxFull) {
+    } else if (hits(flavourBox, touchPoint) && flavourBox->isVisible() && patterns::markedByOpacity(flavourBox, kBoxFull)) {
         pickUp(kFlavourBox);
         flavourBox->setLocalZOrder(kCarriedZ);
-    } else if (hits(bottleTop, touchPoint) && bottleTop->isVisible() && bottleTop->getOpacity() == kTopReady) {
+    } else if (hits(bottleTop, touchPoint) && bottleTop->isVisible() && patterns::markedByOpacity(bottleTop, kTopReady)) {
         dropHint->setPosition(kTopTarget);
         pickUp(kBottleTop);
         bottleTop->setLocalZOrder(kCarriedZ);
-    } else if (hits(bottleFront, touchPoint) && bottleFront->getOpacity() == kBottleClosed &&
+    } else if (hits(bottleFront, touchPoint) && patterns::markedByOpacity(bottleFront, kBottleClosed) &&
                patterns::isIdle(bottleFront)) {
         shakeBottle();
-    } else if (hits(bottleBack, touchPoint) && bottleBack->getOpacity() == kBottleShaken) {
+    } else if (hits(bottleBack, touchPoint) && patterns::markedByOpacity(bottleBack, kBottleShaken)) {
         pickUp(kMilkBottle);
         DragHome::follow({bottleBack, bottleFront}, touchPoint);
     }

@@ -247,7 +247,7 @@ void fruit_juice::thumb_presd(Ref* sender, ui::TouchEventType event) {
         piece = nullptr;
     }
     chosenFruit = button->getTag();
-    if (plate->getTag() != kPlateFruitChosen) SetIndication();
+    if (!patterns::markedByTag(plate, kPlateFruitChosen)) SetIndication();
     plate->setTag(kPlateFruitChosen);
     create_fruit();
 }

@@ -129,29 +129,29 @@ bool fruit_juice::onTouchBegan(Touch*, Event*) {
     if (DragHome::touchesRefused(background)) return false;
     using patterns::hits;
 
-    if (hits(glassFront, touchPoint) && glassFront->getOpacity() == kWaterGlassFull) {
+    if (hits(glassFront, touchPoint) && patterns::markedByOpacity(glassFront, kWaterGlassFull)) {
         dropHint->setPosition(pourTarget->getPosition());
         pickUp(kWaterGlass);
         glassBack->setLocalZOrder(kGlassBackCarried);
         glassFront->setLocalZOrder(kGlassFrontCarried);
-    } else if (hits(lid, touchPoint) && lid->getOpacity() == kLidReady) {
+    } else if (hits(lid, touchPoint) && patterns::markedByOpacity(lid, kLidReady)) {
         pickUp(kLid);
-    } else if (hits(plate, touchPoint) && plate->getOpacity() == kPlateLoaded) {
+    } else if (hits(plate, touchPoint) && patterns::markedByOpacity(plate, kPlateLoaded)) {
         pickUp(kPlate);
         plate->setLocalZOrder(kPlateCarried);
-    } else if (hits(blenderJar, touchPoint) && blenderJar->getTag() == kJarReachable) {
-        if (blenderJar->getOpacity() == kJarForMixer) {
+    } else if (hits(blenderJar, touchPoint) && patterns::markedByTag(blenderJar, kJarReachable)) {
+        if (patterns::markedByOpacity(blenderJar, kJarForMixer)) {
             pickUp(kJarToMixer);
             blenderBase->setLocalZOrder(kBaseCarried);
             blenderJar->setLocalZOrder(kJarCarried);
-        } else if (blenderJar->getOpacity() == kJarMixed) {
+        } else if (patterns::markedByOpacity(blenderJar, kJarMixed)) {
             pourJuice();
         }
-    } else if (hits(blenderBase, touchPoint) && blenderBase->getOpacity() == kBaseMixed) {
+    } else if (hits(blenderBase, touchPoint) && patterns::markedByOpacity(blenderBase, kBaseMixed)) {
         pickUp(kJarToCounter);
         blenderBase->setLocalZOrder(kBaseCarried);
         blenderJar->setLocalZOrder(kJarCarried);
-    } else if (hits(glassBack, touchPoint) && glassBack->getOpacity() == kJuiceGlassFull) {
+    } else if (hits(glassBack, touchPoint) && patterns::markedByOpacity(glassBack, kJuiceGlassFull)) {
         pickUp(kJuiceGlass);
         blenderJar->setLocalZOrder(kBlenderBehindGlass);
         blenderBase->setLocalZOrder(kBlenderBehindGlass);
@@ -289,12 +289,12 @@ void fruit_juice::setJarOnMixer() {
 }
 
 bool fruit_juice::flipSwitch() {
-    if (!patterns::hits(mixerSwitch, touchPoint) || mixerSwitch->getTag() != kSwitchOnMixer ||
+    if (!patterns::hits(mixerSwitch, touchPoint) || !patterns::markedByTag(mixerSwitch, kSwitchOnMixer) ||
         !patterns::isIdle(mixerSwitch))
         return false;
     // Once switched off the switch takes no more taps, so a drag let go over it still goes home.
-    if (mixerSwitch->getOpacity() == kSwitchOff) switchOn();
-    else if (mixerSwitch->getOpacity() == kSwitchMixed) switchOff();
+    if (patterns::markedByOpacity(mixerSwitch, kSwitchOff)) switchOn();
+    else if (patterns::markedByOpacity(mixerSwitch, kSwitchMixed)) switchOff();
     else return false;
     return true;
 }

@@ -354,7 +354,7 @@ void BirthdayScreen::GeneratBallon() {
 // ---- touches
 
 bool BirthdayScreen::onTouchBegan(Touch*, Event*) {
-    if (kCakeArea.containsPoint(touchPoint) && background->getOpacity() == kPartyStarted) {
+    if (kCakeArea.containsPoint(touchPoint) && patterns::markedByOpacity(background, kPartyStarted)) {
         biteCake();
         return true;
     }
@@ -375,7 +375,7 @@ void BirthdayScreen::biteCake() {
 
     biteProbe->setPosition(touchPoint);
     for (Sprite* checkpoint : checkpoints) {
-        if (checkpoint->getTag() == kCheckpointEaten || !DragHome::boxesMeet(checkpoint, biteProbe)) continue;
+        if (patterns::markedByTag(checkpoint, kCheckpointEaten) || !DragHome::boxesMeet(checkpoint, biteProbe)) continue;
         checkpoint->setTag(kCheckpointEaten);
         ++biteCounter;
     }
@@ -403,7 +403,7 @@ void BirthdayScreen::finishCake() {
 bool BirthdayScreen::popBalloon() {
     for (auto it = risingBalloons.begin(); it != risingBalloons.end(); ++it) {
         Sprite* holder = it->second;
-        if (!patterns::hits(holder, touchPoint) || holder->getOpacity() != kBalloonRising) continue;
+        if (!patterns::hits(holder, touchPoint) || !patterns::markedByOpacity(holder, kBalloonRising)) continue;
         holder->setOpacity(kBalloonPopped);
         holder->stopAllActions();  // it stops where it was hit and stays there
         risingBalloons.erase(it);
@@ -432,8 +432,8 @@ bool BirthdayScreen::openCakeMaking() {
 }
 
 bool BirthdayScreen::openMusicBox() {
-    if (!patterns::hits(musicBoxZone, touchPoint) || musicBoxZone->getTag() == kMusicBoxOpened ||
-        musicBox->getOpacity() != kCakeWaiting)
+    if (!patterns::hits(musicBoxZone, touchPoint) || patterns::markedByTag(musicBoxZone, kMusicBoxOpened) ||
+        !patterns::markedByOpacity(musicBox, kCakeWaiting))
         return false;
     playEffect(kPutSound);
     background->setOpacity(kPartyStarted);

@@ -147,8 +147,8 @@ void CakeDecoration::SetCake(int family) {
     decoration->setTag(kTapped);
 
     bool everyFamilyTapped = true;
-    for (const Sprite* d : decorations) everyFamilyTapped = everyFamilyTapped && d->getTag() == kTapped;
-    if (everyFamilyTapped && nextButton->getTag() != kShown) {
+    for (const Sprite* d : decorations) everyFamilyTapped = everyFamilyTapped && patterns::markedByTag(d, kTapped);
+    if (everyFamilyTapped && !patterns::markedByTag(nextButton, kShown)) {
         backButton->setPosition(kBackButtonX - float(iphonePos), kBackButtonGoneY);
         nextButton->setTag(kShown);
         nextButton->runAction(scaleTo(kNextGrows, 1));

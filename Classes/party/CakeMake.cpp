@@ -254,7 +254,7 @@ bool CakeMake::pickUpIngredient() {
 }
 
 bool CakeMake::pickUpBowl() {
-    if (!patterns::hits(bowlBack, touchPoint) || bowlBack->getOpacity() != kBowlMovable || step != kBowl) return false;
+    if (!patterns::hits(bowlBack, touchPoint) || !patterns::markedByOpacity(bowlBack, kBowlMovable) || step != kBowl) return false;
     playEffect(kTapSound);
     HandHint::stop(hand);
     ovenHint->setVisible(true);

@@ -355,7 +355,7 @@ void CakeMake2::onTouchEnded(Touch*, Event*) {
 bool CakeMake2::pickUpCreamPhaseItem() {
     using patterns::hits;
     // The butter dish has no step of its own: it can be taken until it has been emptied.
-    if (hits(butterDish, touchPoint) && patterns::isIdle(butterDish) && butterDish->getOpacity() == kCanPickUp) {
+    if (hits(butterDish, touchPoint) && patterns::isIdle(butterDish) && patterns::markedByOpacity(butterDish, kCanPickUp)) {
         pickUp(kButterDish);
         bowlHint->setVisible(true);
         butterDish->setLocalZOrder(kDishCarried);
@@ -374,7 +374,7 @@ bool CakeMake2::pickUpCreamPhaseItem() {
         takeFromShelf(shelfBlender, heldBlender, kBlender);
         return true;
     }
-    if (hits(creamBowlBack, touchPoint) && creamBowlBack->getOpacity() == kCanPickUp) {
+    if (hits(creamBowlBack, touchPoint) && patterns::markedByOpacity(creamBowlBack, kCanPickUp)) {
         pickUp(kCreamBowl);
         parkingHint->setVisible(true);
         creamBowlBack->setLocalZOrder(kCreamBowlBackCarried);

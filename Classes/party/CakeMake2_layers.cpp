@@ -53,7 +53,7 @@ void CakeMake2::pickUpForLayers() {
         }
         return;
     }
-    if (patterns::hits(shelfKnife, touchPoint) && shelfKnife->getOpacity() == kKnifeTakeable && shelfKnife->isVisible()) {
+    if (patterns::hits(shelfKnife, touchPoint) && patterns::markedByOpacity(shelfKnife, kKnifeTakeable) && shelfKnife->isVisible()) {
         pickUp(kKnife);
         heldKnife->setPosition(touchPoint);
         heldKnife->setLocalZOrder(kKnifeCarried);
@@ -62,7 +62,7 @@ void CakeMake2::pickUpForLayers() {
         return;
     }
     // The knife was put down with cream on it: take it up again.
-    if (patterns::hits(heldKnife, touchPoint) && heldKnife->getTag() == kKnifeLoaded) {
+    if (patterns::hits(heldKnife, touchPoint) && patterns::markedByTag(heldKnife, kKnifeLoaded)) {
         dragged = kKnife;
         heldKnife->setPosition(touchPoint);
         heldKnife->setLocalZOrder(kKnifeCarried);
@@ -95,7 +95,7 @@ void CakeMake2::movePanOntoPlate() {
 void CakeMake2::moveKnife() {
     heldKnife->setPosition(touchPoint);
     knifeTip->setPosition(touchPoint + kTipFromFinger);
-    const bool loaded = heldKnife->getTag() == kKnifeLoaded;
+    const bool loaded = patterns::markedByTag(heldKnife, kKnifeLoaded);
 
     if (!loaded && knifeTip->getBoundingBox().intersectsRect(kCreamBowlOpening)) {
         playEffect("TakeCream.mp3");
@@ -108,8 +108,8 @@ void CakeMake2::moveKnife() {
     // The loaded knife rubs the current layer's cream on, a little per move.
     auto rubbing = [this] {
         Sprite* top = creamTop(panIndex);
-        return top && heldKnife->getTag() == kKnifeLoaded && DragHome::boxesMeet(knifeTip, cakeLayer(panIndex)) &&
-               top->getOpacity() != kCreamCovered;
+        return top && patterns::markedByTag(heldKnife, kKnifeLoaded) && DragHome::boxesMeet(knifeTip, cakeLayer(panIndex)) &&
+               !patterns::markedByOpacity(top, kCreamCovered);
     };
     if (rubbing()) {
         HandHint::stop(hand);
@@ -163,7 +163,7 @@ void CakeMake2::wiggleHandOnLayer() {
 
 void CakeMake2::letGoKnife() {
     dragged = kNothing;
-    if (heldKnife->getTag() == kKnifeLoaded) {
+    if (patterns::markedByTag(heldKnife, kKnifeLoaded)) {
         // Put down with its cream, to be taken up again.
         heldKnife->setPosition(kKnifePutDownAt);
     } else {

@@ -91,7 +91,7 @@ float windowMiddleX() { return Director::getInstance()->getWinSize().width / 2; 
 // ---------------------------------------------------------------------------------- pouring
 
 bool CakeMake2::pickUpBatterBowl() {
-    if (!patterns::hits(batterBowlBack, touchPoint) || batterBowlBack->getOpacity() != kCanPickUp) return false;
+    if (!patterns::hits(batterBowlBack, touchPoint) || !patterns::markedByOpacity(batterBowlBack, kCanPickUp)) return false;
     if (step < kFirstPourStep || step > kLastPourStep || !validPan(panIndex)) return false;
     pickUp(kBatterBowl);
     bowlHint->setVisible(true);
@@ -195,7 +195,7 @@ void CakeMake2::SetTime() {
 bool CakeMake2::pressOvenControls() { return pressStopButton() || pressStartButton() || tapOvenDoor(); }
 
 bool CakeMake2::pressStopButton() {
-    if (!patterns::hits(stopButton, touchPoint) || stopButton->getOpacity() != kStopReady) return false;
+    if (!patterns::hits(stopButton, touchPoint) || !patterns::markedByOpacity(stopButton, kStopReady)) return false;
     AudioEngine::getInstance()->stopEffect(ovenSoundId);
     playEffect(kTapSound);
     HandHint::stop(hand);
@@ -207,7 +207,7 @@ bool CakeMake2::pressStopButton() {
 }
 
 bool CakeMake2::pressStartButton() {
-    if (!patterns::hits(startButton, touchPoint) || startButton->getOpacity() == kStartUsed) return false;
+    if (!patterns::hits(startButton, touchPoint) || patterns::markedByOpacity(startButton, kStartUsed)) return false;
     playEffect(kTapSound);
     for (Sprite* cake : panCakes) cake->runAction(fadeTo(kBakeTime, 255));
     HandHint::stop(hand);
@@ -218,7 +218,7 @@ bool CakeMake2::pressStartButton() {
 }
 
 bool CakeMake2::tapOvenDoor() {
-    if (!patterns::hits(ovenDoor, touchPoint) || ovenDoor->getOpacity() != kDoorTappable || !patterns::isIdle(ovenDoor))
+    if (!patterns::hits(ovenDoor, touchPoint) || !patterns::markedByOpacity(ovenDoor, kDoorTappable) || !patterns::isIdle(ovenDoor))
         return false;
     HandHint::stop(hand);
     playEffect("Oven_open.mp3");
@@ -266,7 +266,7 @@ void CakeMake2::slideDoor(float x) {
 void CakeMake2::pickUpPanAtOven() {
     Sprite* front = panFront(panIndex);
     if (!patterns::hits(front, touchPoint)) return;
-    if (ovenHint->getTag() == kHintOutOfOven) {
+    if (patterns::markedByTag(ovenHint, kHintOutOfOven)) {
         pickUp(kStackOutOfOven);
         returnPoint = panFront(kPanCount)->getPosition();
     } else {

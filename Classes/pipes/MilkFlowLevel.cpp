@@ -190,7 +190,7 @@ void MilkFlowLevel::GotoNext() {
 bool MilkFlowLevel::onTouchBegan(Touch*, Event*) {
     if (PipeChain::isSettling(background)) return false;
     chain.forEachUnder(touchPoint, kFirstInner, lastInner(), [this](int, Sprite* piece) {
-        if (piece->getOpacity() != kTurnable) return;
+        if (!patterns::markedByOpacity(piece, kTurnable)) return;
         playEffect(kTapSound);
         PipeChain::settle(background, kSettleTime);
         PipeChain::turnQuarter(piece, kTurnTime, [this] { CheckRotation(); });
@@ -199,7 +199,7 @@ bool MilkFlowLevel::onTouchBegan(Touch*, Event*) {
 }
 
 void MilkFlowLevel::onTouchEnded(Touch*, Event*) {
-    if (patterns::hits(tap(), touchPoint) && tap()->getOpacity() == kArmed) openTap();
+    if (patterns::hits(tap(), touchPoint) && patterns::markedByOpacity(tap(), kArmed)) openTap();
     if (patterns::hits(homeButton, touchPoint))
         SceneExit::pressAndLeave(this, homeButton, scenes::Food_Level, SceneExit::kBackButton);
     // The next button's area leads on even while the button is hidden.

@@ -153,9 +153,9 @@ void Pipe_MINIGame::buildGlassAndTap() {
 const std::vector<int>& Pipe_MINIGame::straightPieces() const { return layoutOf(patternNo).straight; }
 
 bool Pipe_MINIGame::onTouchBegan(Touch*, Event*) {
-    if (patterns::hits(tap, touchPoint) && tap->getTag() == kTapArmed) openTap();
+    if (patterns::hits(tap, touchPoint) && patterns::markedByTag(tap, kTapArmed)) openTap();
     pieces.forEachUnder(touchPoint, kFirstTurnable, pieces.size(), [this](int k, Sprite* piece) {
-        if (PipeChain::isSettling(piece) || piece->getTag() == kLocked) return;
+        if (PipeChain::isSettling(piece) || patterns::markedByTag(piece, kLocked)) return;
         turn(k, piece);
     });
     return true;
@@ -192,7 +192,7 @@ void Pipe_MINIGame::Pipe_particle() {
 void Pipe_MINIGame::Pipe_check() {
     const int counted = pieces.size() - 2;  // pieces 2 .. N - 1
     lockCount = pieces.countConnected(
-        kFirstTurnable, pieces.size() - 1, [](int, Sprite* piece) { return piece->getTag() == kLocked; },
+        kFirstTurnable, pieces.size() - 1, [](int, Sprite* piece) { return patterns::markedByTag(piece, kLocked); },
         [this, counted](int, Sprite*, int count) {
             log("counter %d", count);
             if (count != counted) return;
