@@ -8,19 +8,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "start/AppDelegate.h"
-#include "start/ProcessState.h"
-#include "Dump.h"
-#include "Excerpt.h"
-#include "kit/SceneRegistry.h"
-#include "kit/mHelper.h"
-#include "ScreenNodes.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudioBackend.h"
 #include "base/AutoreleasePool.h"
 #include "base/Random.h"
 #include "core/Director.h"
 #include "core/Screenshot.h"
+#include "Dump.h"
+#include "Excerpt.h"
+#include "kit/mHelper.h"
+#include "kit/SceneRegistry.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/HostBridge.h"
@@ -31,6 +28,9 @@
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "ScreenNodes.h"
+#include "start/AppDelegate.h"
+#include "start/ProcessState.h"
 
 using namespace engine;
 

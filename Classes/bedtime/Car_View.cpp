@@ -1,12 +1,12 @@
 #include "bedtime/Car_View.h"
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 
 using namespace engine;
 using namespace engine::act;

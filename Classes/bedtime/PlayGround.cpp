@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "kit/ScenePatterns.h"
-#include "kit/SoundAction.h"
 #include "action/Builders.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
+#include "kit/SoundAction.h"
 
 using namespace engine;
 using namespace engine::act;

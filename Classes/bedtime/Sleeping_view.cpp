@@ -7,19 +7,19 @@
 #include <initializer_list>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/BabyStage.h"
+#include "action/Builders.h"
+#include "audio/AudioEngine.h"
 #include "bedtime/DreamCounter.h"
+#include "core/Director.h"
+#include "kit/BabyStage.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "audio/AudioEngine.h"
-#include "core/Director.h"
-#include "kit/mHelper.h"
 #include "platform/Log.h"
 
 using namespace engine;

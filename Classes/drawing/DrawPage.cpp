@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 
 using namespace engine;
 using namespace engine::act;

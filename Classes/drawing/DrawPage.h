@@ -5,8 +5,8 @@
 // saves the whole page to the photo album and clears the paint.
 #include <array>
 
-#include "kit/SceneFrame.h"
 #include "base/Color.h"
+#include "kit/SceneFrame.h"
 #include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 

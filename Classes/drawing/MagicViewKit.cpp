@@ -7,14 +7,14 @@
 #include <tuple>
 #include <utility>
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "core/Director.h"
 #include "kit/HitDetectHelper.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
-#include "action/Builders.h"
-#include "core/Director.h"
-#include "kit/mHelper.h"
+#include "kit/ScreenGlobals.h"
 
 using namespace engine;
 using namespace engine::act;

@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "kit/SceneFrame.h"
 #include "base/Math.h"
+#include "kit/SceneFrame.h"
 #include "scene/Sprite.h"
 
 namespace MagicViewKit {

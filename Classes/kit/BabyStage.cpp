@@ -1,10 +1,10 @@
 #include "kit/BabyStage.h"
 
 #include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneFrame.h"
 #include "kit/ScenePatterns.h"
-#include "kit/mHelper.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include "kit/Rooms.h"
 
-#include "kit/NodeRows.h"
-#include "kit/mHelper.h"
 #include "core/Director.h"
+#include "kit/mHelper.h"
+#include "kit/NodeRows.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include "kit/SceneExit.h"
 
-#include "kit/SceneRegistry.h"
-#include "kit/ScenePatterns.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/ScenePatterns.h"
+#include "kit/SceneRegistry.h"
 
 using namespace engine;
 

@@ -1,9 +1,9 @@
 #include "kit/SceneFrame.h"
 
-#include "kit/SceneRegistry.h"
-#include "kit/ScreenGlobals.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
+#include "kit/SceneRegistry.h"
+#include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
 #include "scene/Transition.h"
 

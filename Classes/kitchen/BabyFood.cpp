@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/BabyRig.h"
-#include "kit/BabyStage.h"
-#include "kit/HandHint.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "kit/ScenePatterns.h"
-#include "kit/SoundAction.h"
 #include "action/Builders.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "kit/BabyRig.h"
+#include "kit/BabyStage.h"
+#include "kit/HandHint.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
+#include "kit/SoundAction.h"
 #include "platform/Log.h"
 
 using namespace engine;

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "audio/AudioEngine.h"
+#include "core/Director.h"
 #include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/Rooms.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/ThumbnailMenu.h"
-#include "action/Builders.h"
-#include "audio/AudioEngine.h"
-#include "core/Director.h"
-#include "kit/mHelper.h"
 
 using namespace engine;
 using namespace engine::act;

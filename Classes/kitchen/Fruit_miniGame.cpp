@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
 
 using namespace engine;

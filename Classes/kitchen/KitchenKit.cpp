@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "action/Builders.h"
 #include "kit/HandHint.h"
 #include "kit/SceneFrame.h"
-#include "action/Builders.h"
 #include "scene/Sprite.h"
 
 using namespace engine;

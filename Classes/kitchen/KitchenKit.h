@@ -9,9 +9,9 @@
 
 #include "kit/NumberedNames.h"
 
-#include "kit/DragHome.h"
 #include "action/ActionInstants.h"
 #include "base/Math.h"
+#include "kit/DragHome.h"
 #include "scene/Node.h"
 #include "scene/ProgressTimer.h"
 

@@ -2,17 +2,17 @@
 // pouring, the shaking and the feeding are in MilkMake_activity.cpp.
 #include "kitchen/MilkMake.h"
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/HandHint.h"
-#include "kitchen/KitchenCritters.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
-#include "action/Builders.h"
-#include "core/Director.h"
-#include "kit/mHelper.h"
+#include "kit/ScreenGlobals.h"
+#include "kitchen/KitchenCritters.h"
 
 using namespace engine;
 using namespace engine::act;

@@ -15,9 +15,9 @@
 #include <array>
 #include <cstdint>
 
-#include "kitchen/KitchenKit.h"
-#include "kit/SceneFrame.h"
 #include "base/Color.h"
+#include "kit/SceneFrame.h"
+#include "kitchen/KitchenKit.h"
 #include "scene/ParticleSystem.h"
 #include "scene/ProgressTimer.h"
 #include "scene/SkeletonAnimation.h"

@@ -1,13 +1,13 @@
 // The milk bottle's activity: pouring the water, pouring the powder, putting the top on,
 // shaking the bottle and the baby drinking, driven by the touch handlers.
+#include "action/Builders.h"
+#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
-#include "kitchen/MilkMake.h"
 #include "kit/ScenePatterns.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "core/Director.h"
+#include "kitchen/MilkMake.h"
 
 using namespace engine;
 using namespace engine::act;

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "action/Builders.h"
+#include "audio/AudioEngine.h"
+#include "base/Random.h"
 #include "kit/BabyRig.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "audio/AudioEngine.h"
-#include "base/Random.h"
 #include "kitchen/fruit_juice.h"
 #include "platform/Log.h"
 

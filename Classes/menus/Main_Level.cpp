@@ -1,14 +1,14 @@
 #include "menus/Main_Level.h"
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "core/Director.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/Rooms.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/ThumbnailMenu.h"
-#include "action/Builders.h"
-#include "core/Director.h"
-#include "kit/mHelper.h"
 
 using namespace engine;
 using namespace engine::act;

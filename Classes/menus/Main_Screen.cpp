@@ -1,14 +1,14 @@
 #include "menus/Main_Screen.h"
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/Rooms.h"
-#include "kit/SceneExit.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/Rooms.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 
 using namespace engine;
 using namespace engine::act;

@@ -1,10 +1,10 @@
 #include "menus/SplashScreen.h"
 
-#include "kit/NodeRows.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/ScenePatterns.h"
 
 using namespace engine;
 using namespace engine::act;

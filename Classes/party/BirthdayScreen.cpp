@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/BabyStage.h"
-#include "kit/BabyRig.h"
-#include "kit/DragHome.h"
-#include "kit/HandHint.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "party/CakeGlobals.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "kit/BabyRig.h"
+#include "kit/BabyStage.h"
+#include "kit/DragHome.h"
+#include "kit/HandHint.h"
 #include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
+#include "party/CakeGlobals.h"
 #include "platform/Log.h"
 
 using namespace engine;

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "kit/ScreenGlobals.h"
-#include "kit/NodeRows.h"
-#include "kit/SceneExit.h"
-#include "party/CakeGlobals.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "core/Director.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
+#include "party/CakeGlobals.h"
 
 using namespace engine;
 using namespace engine::act;

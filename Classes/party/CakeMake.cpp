@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "core/Director.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "core/Director.h"
 
 using namespace engine;
 using namespace engine::act;

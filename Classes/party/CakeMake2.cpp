@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "core/Director.h"
 #include "kit/DragHome.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "core/Director.h"
 #include "platform/Log.h"
 
 using namespace engine;

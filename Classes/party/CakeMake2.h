@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "action/Action.h"
+#include "action/ActionInstants.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/SceneFrame.h"
-#include "action/Action.h"
-#include "action/ActionInstants.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"

@@ -1,10 +1,10 @@
 // Baking the cake: turning each pan over onto the plate and spreading cream over the new layer
 // with the knife; after the third layer the decoration scene follows.
-#include "party/CakeMake2.h"
-#include "kit/DragHome.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
+#include "kit/DragHome.h"
+#include "kit/ScenePatterns.h"
+#include "party/CakeMake2.h"
 
 using namespace engine;
 using namespace engine::act;

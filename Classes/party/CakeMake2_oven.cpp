@@ -2,13 +2,13 @@
 // count-down and taking the stack of pans out again.
 #include <cstdio>
 
-#include "party/CakeMake2.h"
-#include "kit/DragHome.h"
-#include "kit/ScenePatterns.h"
-#include "kit/SoundAction.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
+#include "kit/DragHome.h"
+#include "kit/ScenePatterns.h"
+#include "kit/SoundAction.h"
+#include "party/CakeMake2.h"
 
 using namespace engine;
 using namespace engine::act;

@@ -1,14 +1,14 @@
 #include "pipes/MilkFlowLevel.h"
 
-#include "kit/ScreenGlobals.h"
+#include "action/Builders.h"
+#include "base/Random.h"
+#include "core/Director.h"
 #include "kit/NodeRows.h"
 #include "kit/NumberedNames.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
+#include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
-#include "action/Builders.h"
-#include "base/Random.h"
-#include "core/Director.h"
 #include "platform/Log.h"
 
 using namespace engine;

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "pipes/PipeChain.h"
 #include "kit/SceneFrame.h"
+#include "pipes/PipeChain.h"
 #include "scene/ParticleSystem.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"

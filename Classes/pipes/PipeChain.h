@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "kit/ScenePatterns.h"
 #include "base/Math.h"
+#include "kit/ScenePatterns.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
 

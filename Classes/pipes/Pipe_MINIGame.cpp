@@ -1,10 +1,10 @@
 #include "pipes/Pipe_MINIGame.h"
 
-#include "kit/NodeRows.h"
-#include "kit/ScenePatterns.h"
 #include "action/Builders.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "kit/NodeRows.h"
+#include "kit/ScenePatterns.h"
 #include "platform/Log.h"
 
 using namespace engine;

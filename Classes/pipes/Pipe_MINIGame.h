@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "pipes/PipeChain.h"
 #include "kit/SceneFrame.h"
+#include "pipes/PipeChain.h"
 #include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "kit/SceneRegistry.h"
 #include "core/Director.h"
+#include "kit/SceneRegistry.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Log.h"

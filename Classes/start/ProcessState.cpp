@@ -1,8 +1,8 @@
 #include "start/ProcessState.h"
 
 #include "bedtime/DreamCounter.h"
-#include "kit/ScreenGlobals.h"
 #include "kit/mHelper.h"
+#include "kit/ScreenGlobals.h"
 #include "party/CakeGlobals.h"
 #include "platform/UserDefault.h"
 #include "start/SceneTable.h"

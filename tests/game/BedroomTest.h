@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kit/NumberedNames.h"
-#include "SceneTest.h"
 #include "kit/ScenePatterns.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
 
 class BedroomTest : public SceneTest {
 protected:

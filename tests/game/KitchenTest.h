@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GuideHand.h"
-#include "SceneTest.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
 
 class KitchenTest : public SceneTest {
 protected:

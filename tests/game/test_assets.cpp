@@ -17,21 +17,21 @@
 #include <set>
 #include <sstream>
 
-#include "GameScenes.h"
-#include "kit/BabyRig.h"
 #include "BabySlots.h"
 #include "EngineFixture.h"
-#include "PackOptions.h"
+#include "GameScenes.h"
+#include "kit/BabyRig.h"
 #include "kit/SceneRegistry.h"
-#include "SessionFixture.h"
-#include "TestSupport.h"
-#include "sdl/SoundDecoder.h"
+#include "PackOptions.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/ParticleSystem.h"
 #include "scene/SkeletonAnimation.h"
 #include "sdl/MixerAudioBackend.h"
+#include "sdl/SoundDecoder.h"
+#include "SessionFixture.h"
 #include "skeleton/SkeletonData.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

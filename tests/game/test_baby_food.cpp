@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "TestScreens.h"
 #include "kit/BabyRig.h"
-#include "SceneTest.h"
 #include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "kit/BabyRig.h"
 #include "BabySlots.h"
-#include "EngineFixture.h"
 #include "base/Random.h"
+#include "EngineFixture.h"
+#include "kit/BabyRig.h"
 #include "kit/mHelper.h"
 #include "scene/Scene.h"
 #include "skeleton/SkeletonJson.h"

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "kit/NumberedNames.h"
-#include "TestScreens.h"
 #include "BabySlots.h"
-#include "bath/Bathview.h"
-#include "SceneTest.h"
 #include "base/Random.h"
+#include "bath/Bathview.h"
 #include "kit/mHelper.h"
+#include "kit/NumberedNames.h"
 #include "scene/Label.h"
 #include "scene/SkeletonAnimation.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/BabyRig.h"
-#include "TestScreens.h"
 #include "CakeSteps.h"
 #include "core/Director.h"
+#include "kit/BabyRig.h"
 #include "kit/mHelper.h"
 #include "render/Image.h"
 #include "scene/RenderTexture.h"
 #include "scene/SkeletonAnimation.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -17,14 +17,14 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/RecordingAudioBackend.h"
 #include "GameScenes.h"
+#include "kit/SceneRegistry.h"
 #include "Monkey.h"
 #include "PackOptions.h"
-#include "kit/SceneRegistry.h"
-#include "TestSupport.h"
-#include "audio/RecordingAudioBackend.h"
 #include "platform/FileUtils.h"
 #include "sdl/MixerAudioBackend.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 

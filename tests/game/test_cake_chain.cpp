@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/NumberedNames.h"
-#include "TestScreens.h"
-#include "party/CakeMake2.h"
 #include "CakeSteps.h"
+#include "kit/NumberedNames.h"
+#include "party/CakeMake2.h"
 #include "scene/Label.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
-#include "party/CakeDecoration.h"
-#include "party/CakeGlobals.h"
 #include "CakeSteps.h"
 #include "core/Director.h"
+#include "party/CakeDecoration.h"
+#include "party/CakeGlobals.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

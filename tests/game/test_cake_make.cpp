@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
 #include "CakeSteps.h"
 #include "scene/Sprite.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
 #include "CakeSteps.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -9,12 +9,12 @@
 #include <map>
 #include <optional>
 
-#include "TestScreens.h"
-#include "start/AppDelegate.h"
 #include "drawing/DrawPage.h"
-#include "SceneTest.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
+#include "SceneTest.h"
+#include "start/AppDelegate.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

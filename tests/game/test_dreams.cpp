@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
 #include "BedroomTest.h"
-#include "bedtime/Sleeping_view.h"
 #include "bedtime/DreamCounter.h"
+#include "bedtime/Sleeping_view.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

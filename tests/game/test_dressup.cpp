@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "kit/NumberedNames.h"
-#include "TestScreens.h"
+#include "audio/AudioEngine.h"
 #include "BabySlots.h"
 #include "bath/DressUP.h"
-#include "SceneTest.h"
-#include "audio/AudioEngine.h"
 #include "kit/mHelper.h"
+#include "kit/NumberedNames.h"
 #include "scene/Button.h"
 #include "scene/ScrollView.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

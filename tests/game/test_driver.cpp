@@ -7,11 +7,11 @@
 
 #include "kit/SceneFrame.h"
 #include "kit/SceneRegistry.h"
+#include "render/Image.h"
+#include "scene/Scene.h"
 #include "Script.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
-#include "render/Image.h"
-#include "scene/Scene.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
-#include "TestScreens.h"
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
 #include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kit/BabyRig.h"
-#include "KitchenTest.h"
 #include "kit/mHelper.h"
+#include "KitchenTest.h"
 #include "scene/Button.h"
 #include "scene/ProgressTimer.h"
 #include "scene/ScrollView.h"

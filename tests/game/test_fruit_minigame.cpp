@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "TestScreens.h"
-#include "SceneTest.h"
 #include "scene/Label.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -6,12 +6,12 @@
 
 #include "EngineFixture.h"
 #include "kit/HitDetectHelper.h"
-#include "TestSupport.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessContext.h"
 #include "render/Image.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
+#include "TestSupport.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 // next buttons (their areas answer before they show) open the juice bar and the milk bottle.
 #include <gtest/gtest.h>
 
-#include "TestScreens.h"
 #include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -9,14 +9,14 @@
 #include <map>
 #include <optional>
 
-#include "TestScreens.h"
-#include "start/AppDelegate.h"
 #include "drawing/Magic_View.h"
 #include "drawing/Magic_View_1_1.h"
 #include "drawing/Magic_View_2.h"
-#include "SceneTest.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
+#include "SceneTest.h"
+#include "start/AppDelegate.h"
+#include "TestScreens.h"
 
 using namespace engine;
 using MagicViewKit::Board;

@@ -2,12 +2,12 @@
 // and a wide screen.
 #include <gtest/gtest.h>
 
-#include "TestScreens.h"
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
 #include "kit/BabyRig.h"
 #include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

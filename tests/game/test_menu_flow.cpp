@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TestScreens.h"
 #include "PackOptions.h"
 #include "SceneProbe.h"
 #include "SessionFixture.h"
+#include "TestScreens.h"
 #include "TraceMatch.h"
 
 using namespace engine;

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "TestScreens.h"
-#include "pipes/MilkFlowLevel.h"
-#include "SceneTest.h"
 #include "kit/ScenePatterns.h"
+#include "pipes/MilkFlowLevel.h"
 #include "scene/ParticleSystem.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "core/Director.h"
 #include "GameScenes.h"
-#include "Monkey.h"
-#include "PackOptions.h"
 #include "kit/SceneFrame.h"
 #include "kit/SceneRegistry.h"
-#include "TestSupport.h"
-#include "VirtualDisplay.h"
-#include "core/Director.h"
+#include "Monkey.h"
+#include "PackOptions.h"
 #include "platform/Trace.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "TestSupport.h"
+#include "VirtualDisplay.h"
 
 namespace {
 

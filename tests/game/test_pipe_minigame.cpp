@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
 #include "pipes/Pipe_MINIGame.h"
-#include "SceneTest.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "start/AppDelegate.h"
+#include "core/Director.h"
 #include "kit/SceneFrame.h"
 #include "kit/SceneRegistry.h"
-#include "SessionFixture.h"
-#include "core/Director.h"
 #include "scene/Node.h"
+#include "SessionFixture.h"
+#include "start/AppDelegate.h"
 
 using namespace engine;
 

@@ -3,17 +3,17 @@
 
 #include <cmath>
 
+#include "action/Builders.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
+#include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/SceneRegistry.h"
-#include "SceneTest.h"
-#include "kit/mHelper.h"
-#include "action/Builders.h"
 #include "scene/ParticleSystem.h"
+#include "SceneTest.h"
 
 using namespace engine;
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "PackOptions.h"
-#include "SessionFixture.h"
-#include "TraceMatch.h"
 #include "base/AutoreleasePool.h"
 #include "kit/SceneNames.h"
 #include "kit/SceneRegistry.h"
+#include "PackOptions.h"
 #include "scene/Scene.h"
+#include "SessionFixture.h"
+#include "TraceMatch.h"
 
 using namespace engine;
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "TestScreens.h"
 #include "BedroomTest.h"
-#include "bedtime/Sleeping_view.h"
 #include "bedtime/DreamCounter.h"
+#include "bedtime/Sleeping_view.h"
 #include "kit/mHelper.h"
+#include "TestScreens.h"
 
 using namespace engine;
 

@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "Session.h"
-#include "TestSupport.h"
-#include "VirtualDisplay.h"
-#include "WindowRunner.h"
 #include "base/Math.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
@@ -28,6 +24,10 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "sdl/SdlWindow.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "VirtualDisplay.h"
+#include "WindowRunner.h"
 
 namespace {
 
