@@ -279,28 +279,17 @@ TEST_F(CakeMakeTest, TheBowlGoesToTheOvenSideAndOpensBaking) {
     }
 }
 
-TEST_F(CakeMakeTest, TheBackButtonAndTheBackKeyReturnToTheParty) {
-    // A tap on the button, a drag of the flour that ends on it, and the back key.
-    for (int how = 0; how < 3; ++how) {
-        SCOPED_TRACE(how);
-        openKitchen();
-        size_t from = mark();
-        session->key(42);
-        EXPECT_EQ(since(from), std::vector<std::string>{"key 42"});
-        from = mark();
-        if (how == 0) {
-            tapOn(backButton());
-        } else if (how == 1) {
-            dragOnto(shelf(CakeMake::kFlour), backButton());
-        } else {
-            session->key(6);
-        }
-        const std::vector<std::string> got = since(from);
-        EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
-        EXPECT_EQ(countStarting(got, "scene replace"), 1u);
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
-    }
+// The back button's tap and the back key are in the navigation table; a drag of the flour that
+// ends on the button leaves as well.
+TEST_F(CakeMakeTest, ADragEndingOnTheBackButtonReturnsToTheParty) {
+    openKitchen();
+    const size_t from = mark();
+    dragOnto(shelf(CakeMake::kFlour), backButton());
+    const std::vector<std::string> got = since(from);
+    EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
+    EXPECT_EQ(countStarting(got, "scene replace"), 1u);
+    session->frames(1);
+    EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
 }
 
 // The whole batter, event by event: each step's pick-up, pour sound, its length and the end of

@@ -492,7 +492,7 @@ TEST_F(FruitJuiceTest, FaceTapsWaitWhileTheBabyDrinks) {
     EXPECT_EQ(countStarting(tapOn(n.faceZone), "sfx play \"ObjTap.mp3\""), 1u);
 }
 
-TEST_F(FruitJuiceTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
+TEST_F(FruitJuiceTest, TheBackButtonLeadsToTheKitchenMidActivity) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
         openJuice(screen);
@@ -501,14 +501,6 @@ TEST_F(FruitJuiceTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
         EXPECT_TRUE(inOrder(e, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
                                 "scene replace Food_Level fade=0.8"}));
         EXPECT_EQ(probe::childrenShowing(n.backButton->getParent(), "Blast_Creck.plist").size(), 1u);
-
-        openJuice(screen);
-        EXPECT_TRUE(since(mark()).empty());
-        const size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene"), 0u) << "only the back key leads away";
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                          "scene replace Food_Level fade=0"}));
+        // The back key, from the scene's start: in the navigation table.
     }
 }

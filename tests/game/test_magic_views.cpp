@@ -279,7 +279,7 @@ TEST_F(MagicViewTest, AScriptedVisitGivesExactlyItsEvents) {
                         {"sfx stopall", "music stop", colour, "scene replace DrawPage fade=0"}));
 }
 
-TEST_F(MagicViewTest, TheExitButtonAndTheBackKeyLeadToTheDrawingPage) {
+TEST_F(MagicViewTest, TheExitButtonStandsOnTopFlippedAndPulsesAsItLeaves) {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.scene);
         open(c.scene);
@@ -289,15 +289,7 @@ TEST_F(MagicViewTest, TheExitButtonAndTheBackKeyLeadToTheDrawingPage) {
         const auto exit = tapNode("Main_Exit.png");
         EXPECT_TRUE(inOrder(exit, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace DrawPage fade=0"}));
         EXPECT_EQ(find("Main_Exit.png")->getNumberOfRunningActions(), 1u);  // the press pulse
-
-        open(c.scene);
-        size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene replace"), 0u);
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace DrawPage fade=0"}));
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "DrawPage");
+        // The back key: in the navigation table.
     }
 }
 

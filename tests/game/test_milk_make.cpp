@@ -466,7 +466,7 @@ TEST_F(MilkMakeTest, TheBabyIdlesThenDrinksAndIdlesAgain) {
     EXPECT_EQ(n.baby->getState()->getCurrent(0)->queued, 0u);
 }
 
-TEST_F(MilkMakeTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
+TEST_F(MilkMakeTest, TheBackButtonLeadsToTheKitchenMidActivity) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
         openMilk(screen);
@@ -475,13 +475,6 @@ TEST_F(MilkMakeTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
         EXPECT_TRUE(inOrder(e, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
                                 "scene replace Food_Level fade=0.8"}));
         EXPECT_EQ(probe::childrenShowing(n.backButton->getParent(), "Blast_Creck.plist").size(), 1u);
-
-        openMilk(screen);
-        const size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene"), 0u) << "only the back key leads away";
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                          "scene replace Food_Level fade=0"}));
+        // The back key, from the scene's start: in the navigation table.
     }
 }
