@@ -4,8 +4,17 @@
 // listener; touch handlers that first convert the touch into the layer's own space; the standard
 // back key; and the shared conventions for sound, full-screen art and scene changes.
 //
-// A scene class derives from FramedScene<Itself>, names itself in kClassName, and overrides
-// buildScene() and the handlers it needs.
+// A scene class derives from FramedScene<Itself>, names itself in kClassName (its name in
+// kit/SceneNames), names where its back key leads in kBackKeyTarget, and overrides buildScene()
+// and the handlers it needs:
+//
+//   class DressUP : public FramedScene<DressUP> {
+//   public:
+//       static constexpr const char* kClassName = scenes::DressUP;
+//       static constexpr const char* kBackKeyTarget = scenes::Main_Level;
+//   protected:
+//       void buildScene() override;
+//   };
 #include <new>
 #include <string>
 
