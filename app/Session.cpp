@@ -8,20 +8,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "AppDelegate.h"
-#include "BirthdayScreen.h"
-#include "Dump.h"
-#include "Excerpt.h"
-#include "SceneRegistry.h"
-#include "ScreenNodes.h"
-#include "Sleeping_view.h"
-#include "mHelper.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudioBackend.h"
 #include "base/AutoreleasePool.h"
 #include "base/Random.h"
 #include "core/Director.h"
 #include "core/Screenshot.h"
+#include "Dump.h"
+#include "Excerpt.h"
+#include "kit/mHelper.h"
+#include "kit/SceneRegistry.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/HostBridge.h"
@@ -32,6 +28,9 @@
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "ScreenNodes.h"
+#include "start/AppDelegate.h"
+#include "start/ProcessState.h"
 
 using namespace engine;
 
@@ -57,17 +56,6 @@ const char* phaseName(InputEvent::Kind phase) {
         case InputEvent::Kind::TouchEnded: return "ended";
         default: return "cancelled";
     }
-}
-
-// The game's process-wide state as at load, so that every session starts as a new process would
-// (tests run many sessions in one process). Skeletons parsed by an earlier session may also come
-// from another asset folder.
-void resetGameGlobals() {
-    AppDelegate::resetScreenGlobals();
-    skeleRendererCache.clear();
-    CakeOpen = false;
-    ToppingNo1 = ToppingNo2 = ToppingNo3 = 0;
-    Dream_counter = 0;
 }
 
 }  // namespace
@@ -135,8 +123,9 @@ bool Session::start(std::string& error) {
     files->setArtPaths(options_.art);
     // What a write killed half-way (the store's flush, a saved drawing) left behind.
     FileUtils::removeLeftoverTemporaries(writable_);
-    UserDefault::getInstance()->reload();  // the store of this session's writable directory
-    resetGameGlobals();
+    // Every session starts as a new process would (tests run many in one process), with the
+    // store of this session's writable directory.
+    resetProcessState();
 
     Director::reset();
     app_ = std::make_unique<AppDelegate>();

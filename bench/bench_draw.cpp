@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "DrawPage.h"
-#include "HitDetectHelper.h"
-#include "Magic_View.h"
+#include "drawing/DrawPage.h"
+#include "kit/HitDetectHelper.h"
+#include "drawing/Magic_View.h"
 #include "Session.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "render/TextureCache.h"
 #include "support/SceneBench.h"
 

@@ -10,7 +10,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/FrameClock.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "render/Renderer.h"

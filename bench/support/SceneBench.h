@@ -24,9 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "BirthdayScreen.h"
+#include "party/BirthdayScreen.h"
+#include "party/CakeGlobals.h"
 #include "Options.h"
-#include "SceneRegistry.h"
+#include "kit/SceneRegistry.h"
 #include "ScreenNodes.h"
 #include "Session.h"
 #include "core/Director.h"

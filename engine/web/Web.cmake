@@ -7,11 +7,6 @@ list(FILTER RENDER_SOURCES EXCLUDE REGEX ".*/HeadlessContext\\.cpp$")
 set_property(TARGET engine_render PROPERTY SOURCES ${RENDER_SOURCES})
 engine_layer(engine_web FOLDERS web ON engine_core)
 
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Classes/*.cpp)
-add_library(game STATIC ${GAME_SOURCES})
-target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR}/Classes)
-target_link_libraries(game PUBLIC engine_core)
-
 # The driver's platform-neutral half (the session, the script, the dump); the window runner and
 # the desktop host are the desktop's.
 set(WEB_DRIVER_SOURCES Session.cpp Script.cpp ScriptPlayer.cpp Dump.cpp ScreenNodes.cpp Options.cpp)
@@ -21,7 +16,7 @@ add_executable(nursery ${WEB_DRIVER_SOURCES} ${WEB_APP_SOURCES})
 target_include_directories(nursery PRIVATE ${CMAKE_SOURCE_DIR}/app)
 # EM_ASM's JavaScript names its arguments $0, $1, …
 target_compile_options(nursery PRIVATE -Wno-dollar-in-identifier-extension)
-target_link_libraries(nursery PRIVATE game engine_web)
+target_link_libraries(nursery PRIVATE game_start engine_web)
 target_link_options(nursery PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0

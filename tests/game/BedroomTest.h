@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "SceneTest.h"
-#include "ScenePatterns.h"
+#include "kit/NumberedNames.h"
+#include "kit/ScenePatterns.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
 
 class BedroomTest : public SceneTest {
 protected:
-    static std::string numbered(const char* format, int n) {
-        char name[64];
-        std::snprintf(name, sizeof name, format, n);
-        return name;
-    }
     // The first node showing either picture (for nodes whose texture changes).
     static engine::Node* findEither(const char* a, const char* b) {
         return findAll(a).empty() ? find(b) : find(a);

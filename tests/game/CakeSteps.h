@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BirthdayScreen.h"
-#include "CakeMake.h"
+#include "party/BirthdayScreen.h"
+#include "party/CakeGlobals.h"
+#include "party/CakeMake.h"
 #include "SceneTest.h"
 
 // Targets in the batter scene's layer.

@@ -17,20 +17,21 @@
 #include <set>
 #include <sstream>
 
-#include "BabyRig.h"
 #include "BabySlots.h"
 #include "EngineFixture.h"
+#include "GameScenes.h"
+#include "kit/BabyRig.h"
+#include "kit/SceneRegistry.h"
 #include "PackOptions.h"
-#include "SceneRegistry.h"
-#include "SessionFixture.h"
-#include "TestSupport.h"
-#include "sdl/SoundDecoder.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/ParticleSystem.h"
 #include "scene/SkeletonAnimation.h"
 #include "sdl/MixerAudioBackend.h"
+#include "sdl/SoundDecoder.h"
+#include "SessionFixture.h"
 #include "skeleton/SkeletonData.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -302,13 +303,6 @@ TEST_F(AssetPack, TheBabyHasEverySlotAndAnimationTheGameNames) {
 }
 
 // ---- the tour --------------------------------------------------------------------------
-
-// The scene classes of the game, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 class SceneTour : public SessionFixture, public ::testing::WithParamInterface<std::string> {};
 

@@ -6,10 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "BabyRig.h"
-#include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -54,7 +55,7 @@ protected:
 }  // namespace
 
 TEST_F(BabyFoodTest, LaysTheThumbnailsOutFromTheirWidthsAndMovesTheWallsOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("BabyFood", width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -64,7 +65,7 @@ TEST_F(BabyFoodTest, LaysTheThumbnailsOutFromTheirWidthsAndMovesTheWallsOnWideSc
             EXPECT_EQ(thumb->getPosition(), Vec2(x, 695)) << food;
             x += thumb->getContentSize().width + 10;
         }
-        const float ip = wide ? 167 : 0;
+        const float ip = shift;
         EXPECT_EQ(find("Main_Level.png")->getPosition(), Vec2(70 - ip, 700));
         EXPECT_EQ(find("Main_Level.png")->getLocalZOrder(), 100);
         EXPECT_EQ(find("Food_bgPart1.png")->getPosition(), Vec2(140 - ip, 384 + 75));
@@ -231,21 +232,3 @@ TEST_F(BabyFoodTest, WritesItsDiagnosticLineInPlaceOfTheTouchPoint) {
     EXPECT_EQ(got.back(), "log Food_Pies[2]->setPosition(Vec2(600.00,300.00));");
 }
 
-TEST_F(BabyFoodTest, TheBackButtonFadesToTheKitchenAndTheBackKeyLeavesAtOnce) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        openFood(width, height);
-        const std::vector<std::string> got = tapNode("Main_Level.png");
-        EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                  "scene replace Food_Level fade=0.8"}));
-        EXPECT_EQ(countStarting(got, "host"), 0u);
-        EXPECT_EQ(probe::childrenShowing(layer(), "Blast_Creck.plist").size(), 1u);
-        session->frames(49);
-        EXPECT_EQ(probe::runningSceneName(), "Food_Level");
-    }
-    openFood();
-    const size_t from = mark();
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                      "scene replace Food_Level fade=0"}));
-}

@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "BabyRig.h"
 #include "BabySlots.h"
-#include "EngineFixture.h"
 #include "base/Random.h"
-#include "mHelper.h"
+#include "EngineFixture.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "scene/Scene.h"
 #include "skeleton/SkeletonJson.h"
 

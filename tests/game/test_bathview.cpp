@@ -13,29 +13,20 @@
 #include <vector>
 
 #include "BabySlots.h"
-#include "Bathview.h"
-#include "SceneTest.h"
 #include "base/Random.h"
-#include "mHelper.h"
+#include "bath/Bathview.h"
+#include "kit/mHelper.h"
+#include "kit/NumberedNames.h"
 #include "scene/Label.h"
 #include "scene/SkeletonAnimation.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
-struct Screen {
-    int width, height;
-    float shift;  // the wide-screen offset of the home button
-};
-const Screen kScreens[] = {{1024, 768, 0}, {1136, 640, 167}};
-
-std::string name(const char* format, int n) {
-    char out[64];
-    std::snprintf(out, sizeof out, format, n);
-    return out;
-}
 
 std::vector<std::string> withoutIds(const std::vector<std::string>& lines) {
     static const std::regex id(" id=[0-9]+$");
@@ -58,10 +49,10 @@ class BathTest : public SceneTest {
 protected:
     void openBath(const Screen& screen = kScreens[0]) {
         open("Bathview", screen.width, screen.height);
-        for (int i = 1; i <= Bathview::kBubbleCount; ++i) numbers[i] = find(name("Penal_number_%d.png", i));
+        for (int i = 1; i <= Bathview::kBubbleCount; ++i) numbers[i] = find(numbered("Penal_number_%d.png", i));
     }
     static Bathview* bath() { return static_cast<Bathview*>(layer()); }
-    static Node* bubble(int i) { return find(name("bubble_%d.png", i)); }
+    static Node* bubble(int i) { return find(numbered("bubble_%d.png", i)); }
     static SkeletonAnimation* baby() { return findAs<SkeletonAnimation>("baby.json"); }
     static float slot(const std::string& s) { return mHelper::GetItemOpacity(baby(), s.c_str()); }
     static std::string playing() {
@@ -302,7 +293,7 @@ TEST_F(BathTest, PopsInAnyOrderLightTheBubblesOwnNumbersAndTheTenthEndsTheGame) 
             lit.push_back(i);
             for (int n = 1; n <= Bathview::kBubbleCount; ++n) {
                 const bool on = std::count(lit.begin(), lit.end(), n) > 0;
-                EXPECT_EQ(numbers[n]->assetFile(), name(on ? "main_number_%d.png" : "Penal_number_%d.png", n)) << n;
+                EXPECT_EQ(numbers[n]->assetFile(), numbered(on ? "main_number_%d.png" : "Penal_number_%d.png", n)) << n;
             }
             if (lit.size() < 10u) {
                 EXPECT_EQ(countStarting(got, "sfx play \"babylaugh1.mp3\""), 0u);
@@ -598,11 +589,7 @@ TEST_F(BathTest, TheHeadPlaysRandomOnEvenDrawsAndRandom2OnOddOnes) {
 }
 
 TEST_F(BathTest, TheHubsFirstThumbnailOpensTheBath) {
-    start(packOptions(1024, 768, "Main_Level"));
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_1.png"), {"scene replace Bathview fade=0.8"}));
-    session->wait(1);
-    EXPECT_EQ(probe::runningSceneName(), "Bathview");
+    expectThumbnailOpens("Main_Thumb_1.png", "Bathview");
     EXPECT_NE(dynamic_cast<Bathview*>(layer()), nullptr);
 }
 

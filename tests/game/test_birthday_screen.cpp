@@ -11,17 +11,18 @@
 
 #include "CakeSteps.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "render/Image.h"
 #include "scene/RenderTexture.h"
 #include "scene/SkeletonAnimation.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr Vec2 kCentre{512, 384};
-constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
@@ -104,10 +105,9 @@ protected:
 // ---- the plain visit
 
 TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openPlain(w, h);
-        const bool wide = w == 1136;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_EQ(backButton()->getPosition(), Vec2(wide ? 70 - 167 : 70, 700));
         Node* rope1 = child("BirthdayRope.png", 0);
@@ -175,7 +175,7 @@ TEST_F(BirthdayScreenTest, PlainVisitLaysTheRoomOutOnEveryScreen) {
 // turned as the left. After the first frame each has swayed by a twelfth of a degree.
 TEST_F(BirthdayScreenTest, TheStaticBalloonsStandAtTheirFanAnglesAfterTheFirstFrame) {
     constexpr float kBunchRotations[13] = {-30, -20, -10, 0, 10, 20, -15, -5, 5, 15, 25, 35, -10};
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openPlain(w, h);
         const std::vector<Node*> balloons = staticBalloons();
@@ -194,10 +194,8 @@ TEST_F(BirthdayScreenTest, TheBabySitsInDressFiveAndIdles) {
     EXPECT_EQ(baby->getPosition(), Vec2(500, 90));
     EXPECT_FLOAT_EQ(baby->getScaleX(), 0.8f);
     for (const char* shown : {"Dress_5", "Dress_5_l_arm", "Dress_5_r_arm"}) EXPECT_EQ(mHelper::GetItemOpacity(baby, shown), 1) << shown;
-    for (const char* hidden : {"U_wear_5", "1_1", "2", "Back_w", "Back_w2", "Bed", "Blue", "Bubble_Hand_thumb", "Tub_up",
-                               "Toy_Thumb_handle", "Eating", "Pillow", "Dress_d", "u_wear", "flower1", "flower2",
-                               "flower3", "flower4", "up_w", "up_w2", "Full_tub", "W"})
-        EXPECT_EQ(mHelper::GetItemOpacity(baby, hidden), 0) << hidden;
+    EXPECT_EQ(mHelper::GetItemOpacity(baby, "U_wear_5"), 0);
+    for (const char* hidden : BabyRig::kPropSlots) EXPECT_EQ(mHelper::GetItemOpacity(baby, hidden), 0) << hidden;
     // The idle playlist: 500 clips in a row.
     EXPECT_EQ(baby->getState()->getCurrent(0)->queued, 499u);
     EXPECT_EQ(playing("Music_Box.json"), "Idle");
@@ -222,7 +220,7 @@ TEST_F(BirthdayScreenTest, WithoutACakeTheCakeAreaAndTheMusicBoxDoNothing) {
 }
 
 TEST_F(BirthdayScreenTest, TheCakeIconOpensCakeMaking) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openPlain(w, h);
         const std::vector<std::string> got = tapOn(cakeIcon());
@@ -311,7 +309,7 @@ TEST_F(BirthdayScreenTest, ABalloonRisesEverySecondFromEitherSideAndGoes) {
 }
 
 TEST_F(BirthdayScreenTest, ATappedBalloonPopsAndStaysWhereItWasHit) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openPlain(w, h);
         session->wait(2.5);
@@ -356,7 +354,7 @@ TEST_F(BirthdayScreenTest, OverlappingBalloonsPopTheOldestFirst) {
 // ---- the cake
 
 TEST_F(BirthdayScreenTest, AFinishedCakeStandsOnTheTableWithItsToppings) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         const size_t from = 0;
         openWithCake(2, 4, 5, w, h);
@@ -410,7 +408,7 @@ TEST_F(BirthdayScreenTest, AFinishedCakeStandsOnTheTableWithItsToppings) {
 }
 
 TEST_F(BirthdayScreenTest, TheMusicBoxOpensOnceAndStartsTheParty) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openWithCake(1, 1, 1, w, h);
         // Before the music box is open, the cake cannot be eaten.
@@ -436,7 +434,7 @@ TEST_F(BirthdayScreenTest, TheMusicBoxOpensOnceAndStartsTheParty) {
 // A party event by event: the bites, the checkpoints they reach (each counted once), the cake
 // finished at the fourteenth, and the cake icon back to make another.
 TEST_F(BirthdayScreenTest, FourteenCheckpointsEatTheCake) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openParty(w, h);
         const Vec2 firstBite = checkpoints()[5]->getPosition();

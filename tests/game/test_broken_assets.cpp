@@ -23,24 +23,18 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/RecordingAudioBackend.h"
+#include "GameScenes.h"
+#include "kit/SceneRegistry.h"
 #include "Monkey.h"
 #include "PackOptions.h"
-#include "SceneRegistry.h"
-#include "TestSupport.h"
-#include "audio/RecordingAudioBackend.h"
 #include "platform/FileUtils.h"
 #include "sdl/MixerAudioBackend.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The game's scene classes, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 struct Damage {
     const char* name;

@@ -10,18 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "CakeMake2.h"
 #include "CakeSteps.h"
+#include "kit/NumberedNames.h"
+#include "party/CakeMake2.h"
 #include "scene/Label.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
-struct Screen {
-    int width, height;
-};
-const Screen kScreens[] = {{1024, 768}, {1136, 640}};
 
 // What a child chooses on the decoration scene: how often each family's button is tapped.
 struct Decoration {
@@ -36,12 +34,6 @@ const std::string kSparkle = play("object_tap_sparkle.mp3");
 const std::string kTouchLog = "log Vec2(";
 const std::string kPartyTouchLog = "log BgBallon[1]->setPosition(Vec2(";
 const std::string kPartyDone = "log CntNo 1";
-
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 // The lines of a stage without the echoed input (touches and keys).
 std::vector<std::string> withoutInput(const std::vector<std::string>& lines) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CakeDecoration.h"
 #include "CakeSteps.h"
 #include "core/Director.h"
+#include "party/CakeDecoration.h"
+#include "party/CakeGlobals.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -43,9 +45,6 @@ protected:
     Node* decorations[3] = {};  // families 1..3
 };
 
-const struct {
-    int width, height;
-} kScreens[] = {{1024, 768}, {1136, 640}};
 
 }  // namespace
 
@@ -57,7 +56,7 @@ TEST_F(CakeDecorationTest, TheCakeStandsReadyAndTheButtonsSlideInOneAfterAnother
         ToppingNo2 = 4;
         ToppingNo3 = 4;
         open(s.width, s.height, false);
-        const bool wide = s.width == 1136;
+        const bool wide = s.wide;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_EQ(decorations[0]->assetFile(), "CakeDec1Item3.png");
         EXPECT_EQ(decorations[1]->assetFile(), "CakeDec2Item1.png");

@@ -10,12 +10,12 @@
 
 #include "CakeSteps.h"
 #include "scene/Sprite.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 using namespace batter;
@@ -111,10 +111,9 @@ TEST_F(CakeMakeTest, TheShelfItemsNearTheRightEdgeMoveRightOnWideScreens) {
         {"BakingSoda.png", {930, 270}, {1030, 270}}, {"Sugar.png", {150, 240}, {150, 240}},
         {"Milk.png", {630, 270}, {630, 270}},
     };
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openKitchen(w, h);
-        const bool wide = w == 1136;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_EQ(backButton()->getPositionX(), wide ? 70 - 167 : 70);
         for (const auto& item : items) EXPECT_EQ(child(item.file)->getPosition(), wide ? item.wideAt : item.at) << item.file;
@@ -157,7 +156,7 @@ TEST_F(CakeMakeTest, AnIngredientSnapsWithinFortyUnitsOfTheBowlHint) {
         float distance;
         bool snaps;
     } cases[] = {{39.5f, true}, {40.5f, false}, {0, true}};
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (const auto& c : cases) {
             SCOPED_TRACE(screenName(w, h) + " at " + std::to_string(c.distance));
             openKitchen(w, h);
@@ -187,7 +186,7 @@ TEST_F(CakeMakeTest, LettingGoAtTheHintWithoutAMoveDoesNotSnap) {
 }
 
 TEST_F(CakeMakeTest, WhatIsLetGoShortGlidesHomeAt1300UnitsASecond) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (int item : {int(CakeMake::kFlour), int(CakeMake::kBlender)}) {
             SCOPED_TRACE(screenName(w, h) + " item " + std::to_string(item));
             openKitchen(w, h);
@@ -247,7 +246,7 @@ TEST_F(CakeMakeTest, TheBlenderMixesWhenItsBoxMeetsTheHint) {
 }
 
 TEST_F(CakeMakeTest, TheBowlGoesToTheOvenSideAndOpensBaking) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openKitchen(w, h);
         for (int i = CakeMake::kFlour; i <= CakeMake::kBlender; ++i) doStep(i);
@@ -280,28 +279,17 @@ TEST_F(CakeMakeTest, TheBowlGoesToTheOvenSideAndOpensBaking) {
     }
 }
 
-TEST_F(CakeMakeTest, TheBackButtonAndTheBackKeyReturnToTheParty) {
-    // A tap on the button, a drag of the flour that ends on it, and the back key.
-    for (int how = 0; how < 3; ++how) {
-        SCOPED_TRACE(how);
-        openKitchen();
-        size_t from = mark();
-        session->key(42);
-        EXPECT_EQ(since(from), std::vector<std::string>{"key 42"});
-        from = mark();
-        if (how == 0) {
-            tapOn(backButton());
-        } else if (how == 1) {
-            dragOnto(shelf(CakeMake::kFlour), backButton());
-        } else {
-            session->key(6);
-        }
-        const std::vector<std::string> got = since(from);
-        EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
-        EXPECT_EQ(countStarting(got, "scene replace"), 1u);
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
-    }
+// The back button's tap and the back key are in the navigation table; a drag of the flour that
+// ends on the button leaves as well.
+TEST_F(CakeMakeTest, ADragEndingOnTheBackButtonReturnsToTheParty) {
+    openKitchen();
+    const size_t from = mark();
+    dragOnto(shelf(CakeMake::kFlour), backButton());
+    const std::vector<std::string> got = since(from);
+    EXPECT_TRUE(inOrder(got, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
+    EXPECT_EQ(countStarting(got, "scene replace"), 1u);
+    session->frames(1);
+    EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
 }
 
 // The whole batter, event by event: each step's pick-up, pour sound, its length and the end of
@@ -324,7 +312,7 @@ TEST_F(CakeMakeTest, ABatterFromFlourToTheOvenSide) {
         {CakeMake::kBlender, "mixing.mp3", 0.1, 2, 1, 2.4, {}, 1},
     };
     const double frame = 1.0 / 60;
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         open("CakeMake", w, h);
         for (const auto& s : steps) {
@@ -373,7 +361,7 @@ TEST_F(CakeMakeTest, ABatterFromFlourToTheOvenSide) {
 // From the party room into the kitchen, back with the back button, and in again through the
 // whole batter to baking, whose back key leads to the party room once more.
 TEST_F(CakeMakeTest, FromThePartyRoomToBakingAndBack) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         open("BirthdayScreen", w, h);
         tapOn(cakeIcon());

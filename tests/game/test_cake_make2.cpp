@@ -11,6 +11,7 @@
 #include "CakeSteps.h"
 #include "scene/Label.h"
 #include "scene/ParticleSystem.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -18,10 +19,6 @@ namespace {
 
 using namespace baking;
 
-struct Screen {
-    int width, height;
-};
-const Screen kScreens[] = {{1024, 768}, {1136, 640}};
 
 class CakeMake2Test : public CakeSteps {
 protected:
@@ -52,7 +49,7 @@ TEST_F(CakeMake2Test, TheCreamBowlSlidesInAndTheGuideStartsOnBothScreens) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(std::to_string(s.width));
         open(s.width, s.height, false);
-        const bool wide = s.width == 1136;
+        const bool wide = s.wide;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_NEAR(backButton()->getPositionX(), wide ? 70 - 167 : 70, 1e-3);
         const size_t from = mark();
@@ -410,23 +407,14 @@ TEST_F(CakeMake2Test, EachLayerIsTurnedOutAndCreamedWithTheKnife) {
     EXPECT_TRUE(inOrder(since(from), {"scene replace CakeDecoration fade=0.8"}));
 }
 
-TEST_F(CakeMake2Test, TheBackButtonAndTheBackKeyReturnToTheParty) {
-    struct Case {
-        const char* name;
-        bool key;
-        bool midDrag;  // the drag of the dish ends on the back button
-    };
-    for (const Case& c : {Case{"button", false, false}, Case{"key", true, false}, Case{"drag ending on it", false, true}}) {
-        SCOPED_TRACE(c.name);
-        open();
-        std::vector<std::string> events;
-        if (c.key) events = key(6);
-        else if (c.midDrag) events = dragOn(dish, probe::screenCentre(backButton()));
-        else events = tapOn(backButton());
-        EXPECT_TRUE(inOrder(events, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
-    }
+// The back button's tap and the back key are in the navigation table; a drag of the dish that
+// ends on the button leaves as well.
+TEST_F(CakeMake2Test, ADragEndingOnTheBackButtonReturnsToTheParty) {
+    open();
+    const std::vector<std::string> events = dragOn(dish, probe::screenCentre(backButton()));
+    EXPECT_TRUE(inOrder(events, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace BirthdayScreen fade=0"}));
+    session->frames(1);
+    EXPECT_EQ(probe::runningSceneName(), "BirthdayScreen");
 }
 
 // ---- whole sessions

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "DesktopHost.h"
-#include "TestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/HostBridge.h"
+#include "TestSupport.h"
 
 namespace {
 

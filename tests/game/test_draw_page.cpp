@@ -9,11 +9,12 @@
 #include <map>
 #include <optional>
 
-#include "AppDelegate.h"
-#include "DrawPage.h"
-#include "SceneTest.h"
+#include "drawing/DrawPage.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
+#include "SceneTest.h"
+#include "start/AppDelegate.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -109,7 +110,7 @@ protected:
 // ---- layout
 
 TEST_F(DrawPageTest, StartsOnTheFourthDrawingWithTheBackArrowDisabledAndPencilOneSelected) {
-    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         open("DrawPage", w, h);
         EXPECT_EQ(page()->getPageNumber(), 1);
@@ -196,7 +197,7 @@ TEST_F(DrawPageTest, TheArrowsPageOneToTenAndEmptyThePage) {
 // ---- painting
 
 TEST_F(DrawPageTest, AStrokeLeavesAContinuousLineHoweverFast) {
-    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (double seconds : {1.0, 0.05, 1.0 / 60}) {  // 60 moves, 3 moves, one move
             SCOPED_TRACE(std::to_string(w) + " in " + std::to_string(seconds) + " s");
             open("DrawPage", w, h);
@@ -276,7 +277,7 @@ TEST_F(DrawPageTest, TheEraserRemovesPaintAndOnlyClearingGivesItBack) {
 // ---- saving
 
 TEST_F(DrawPageTest, SavingWritesTheWholePageAndHandsItToTheAlbum) {
-    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         open("DrawPage", w, h);
         stroke(0.2);
@@ -410,15 +411,6 @@ TEST_F(DrawPageTest, AScriptedVisitGivesExactlyItsEvents) {
     EXPECT_TRUE(exactly(step([&] { tapOn(tool(DrawPage::kMagic)); }),
                         {tap, "scene replace Magic_View fade=0.5", "host showFullAd", tap,
                          "scene replace Magic_View fade=0.5"}));
-}
-
-TEST_F(DrawPageTest, TheBackKeyLeadsToTheHubAtOnce) {
-    open("DrawPage");
-    size_t from = mark();
-    session->key(7);
-    EXPECT_EQ(countStarting(since(from), "scene replace"), 0u);
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace Main_Level fade=0"}));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "BedroomTest.h"
-#include "Sleeping_view.h"
+#include "bedtime/DreamCounter.h"
+#include "bedtime/Sleeping_view.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -221,7 +223,7 @@ TEST_F(DreamsTest, ADreamsBackKeyOpensANewBedroomInPlaceOfTheOldOne) {
 // ---- a whole night, event by event
 
 TEST_F(DreamsTest, AWholeNightFromTheFirstHintToTheMorning) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Sleeping_view", width, height);
         const size_t from = mark();
@@ -310,10 +312,10 @@ TEST_F(DreamsTest, AWholeNightFromTheFirstHintToTheMorning) {
 // ---- the car dream
 
 TEST_F(DreamsTest, TheCarRidesUnderDriftingCloudsWithItsButtonsAtTheRightEdge) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Car_View", width, height);
-        const float ip = wide ? 167 : 0;
+        const float ip = shift;
         EXPECT_TRUE(inOrder(events(), {"music stop", "music play \"Music.mp3\" loop=true", "music volume 0.002",
                                        "log skeleRendererCache", "log Road_view_start -> duration",
                                        "scene run Car_View"}));
@@ -399,10 +401,10 @@ TEST_F(DreamsTest, TheHornHonksEveryTapAndTheBabyCheersOncePerCooldown) {
 // ---- the playground dream
 
 TEST_F(DreamsTest, ThePlaygroundsButtonsGrowInWithAClickEachAndBreathe) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("PlayGround", width, height);
-        const float ip = wide ? 167 : 0;
+        const float ip = shift;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_FLOAT_EQ(find("PlayGround_Bg.jpg")->getScaleX(), wide ? 1.2f : 1);
         EXPECT_FLOAT_EQ(find("PlayGround_Bg.jpg")->getScaleY(), wide ? 1.2f : 1);

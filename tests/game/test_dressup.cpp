@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "BabySlots.h"
-#include "DressUP.h"
-#include "SceneTest.h"
 #include "audio/AudioEngine.h"
-#include "mHelper.h"
+#include "BabySlots.h"
+#include "bath/DressUP.h"
+#include "kit/mHelper.h"
+#include "kit/NumberedNames.h"
 #include "scene/Button.h"
 #include "scene/ScrollView.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -36,17 +38,6 @@ const CategoryCase kCategories[] = {
 };
 const char* const kButtonFiles[] = {"Toy_Buttons.png", "Cap_Buttons.png", "Goggle_Buttons.png", "Cloth_Buttons.png"};
 
-struct Screen {
-    int width, height;
-    float shift;  // the wide-screen offset of the panel and the home button
-};
-const Screen kScreens[] = {{1024, 768, 0}, {1136, 640, 167}};
-
-std::string name(const char* format, int n) {
-    char out[64];
-    std::snprintf(out, sizeof out, format, n);
-    return out;
-}
 
 // Trace lines without their effect ids, so that expected sessions read as the scene's events.
 std::vector<std::string> withoutIds(const std::vector<std::string>& lines) {
@@ -183,7 +174,7 @@ TEST_F(DressUpTest, ThumbnailListsHoldTheirCategoryInRows) {
         for (int i = 1; i <= r.items; ++i) {
             ui::Button* b = thumbnail(r.category, i);
             ASSERT_NE(b, nullptr) << i;
-            EXPECT_EQ(b->assetFile(), name(r.file, i));
+            EXPECT_EQ(b->assetFile(), numbered(r.file, i));
             EXPECT_EQ(b->getPosition(), Vec2(130, r.step * i));
             ASSERT_EQ(b->getChildrenCount(), 1u);
             const Node* line = b->getChildren().front();
@@ -496,11 +487,7 @@ TEST_F(DressUpTest, TheBackKeyLeavesForTheHubWithThePanelOpenOrClosed) {
 }
 
 TEST_F(DressUpTest, TheHubsSecondThumbnailOpensDressUp) {
-    start(packOptions(1024, 768, "Main_Level"));
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_2.png"), {"scene replace DressUP fade=0.8"}));
-    session->wait(1);
-    EXPECT_EQ(probe::runningSceneName(), "DressUP");
+    expectThumbnailOpens("Main_Thumb_2.png", "DressUP");
     EXPECT_NE(dynamic_cast<DressUP*>(layer()), nullptr);
 }
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
+#include "render/Image.h"
+#include "scene/Scene.h"
 #include "Script.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
-#include "render/Image.h"
-#include "scene/Scene.h"
 
 namespace {
 

@@ -16,18 +16,18 @@
 #include <sstream>
 
 #include "Monkey.h"
+#include "core/Director.h"
 #include "Options.h"
 #include "PackOptions.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Scene.h"
+#include "scene/SkeletonAnimation.h"
 #include "SceneProbe.h"
 #include "Script.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "TraceMatch.h"
 #include "VirtualDisplay.h"
-#include "core/Director.h"
-#include "scene/EventDispatcher.h"
-#include "scene/Scene.h"
-#include "scene/SkeletonAnimation.h"
 
 using namespace engine;
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -65,7 +66,7 @@ protected:
 }  // namespace
 
 TEST_F(FoodLevelTest, LaysOutTheThumbnailsByScreenAndSqueezesTheLayerOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Food_Level", width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -214,7 +215,7 @@ TEST_F(FoodLevelTest, TheFishTankPlaysAndSilencesTheMusicForTheRestOfTheVisit) {
 }
 
 TEST_F(FoodLevelTest, EachThumbnailOpensItsActivityBehindTheAd) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         for (const ThumbnailCase& t : kThumbnailCases) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + t.file);
             openSettled(width, height);
@@ -239,28 +240,6 @@ TEST_F(FoodLevelTest, AThumbnailTapStillLetsTheToysUnderItReact) {
     duck->setPosition(find("Food_Thumb_1.png")->getPosition());
     const std::vector<std::string> got = tapOn(find("Food_Thumb_1.png"));
     EXPECT_TRUE(inOrder(got, {"host showFullAd", "scene replace BabyFood fade=0.8", "sfx play \"DuckieTrim.mp3\""}));
-}
-
-TEST_F(FoodLevelTest, TheBackButtonFadesToTheHubAndTheBackKeyLeavesAtOnce) {
-    openSettled();
-    std::vector<std::string> got = tapNode("Main_Level.png");
-    EXPECT_TRUE(inOrder(got, {"log Vec2(", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Level fade=0.8"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    EXPECT_EQ(probe::childrenShowing(layer(), "Blast_Creck.plist").size(), 1u);
-    session->frames(49);
-    EXPECT_EQ(probe::runningSceneName(), "Main_Level");
-
-    openSettled();
-    size_t from = mark();
-    session->key(42);
-    EXPECT_EQ(since(from), std::vector<std::string>{"key 42"});
-    from = mark();
-    session->key(6);
-    got = since(from);
-    EXPECT_TRUE(inOrder(got, {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Level fade=0"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
 }
 
 TEST_F(FoodLevelTest, EachToyWobblesWithItsSoundAndStaysALittleSmaller) {
@@ -302,10 +281,7 @@ TEST_F(FoodLevelTest, OverlappingToysEachReactToOneTap) {
 }
 
 TEST_F(FoodLevelTest, TheHubOpensTheKitchenAndTheKitchenReturnsToIt) {
-    open("Main_Level");
-    session->wait(1.5);
-    EXPECT_TRUE(inOrder(tapNode("Main_Thumb_4.png"), {"host showFullAd", "scene replace Food_Level fade=0.8"}));
-    session->wait(1);
+    expectThumbnailOpens("Main_Thumb_4.png", "Food_Level");
     ASSERT_EQ(probe::runningSceneName(), "Food_Level");
     ASSERT_TRUE(find("Food_Thumb_1.png"));
     session->wait(1.5);
@@ -317,7 +293,7 @@ TEST_F(FoodLevelTest, TheHubOpensTheKitchenAndTheKitchenReturnsToIt) {
 // A visit to the kitchen on each screen: from the hub into the kitchen, a meal of food 1, back
 // to the kitchen, a little fruit picking, back by the key, and back to the hub by the key.
 TEST_F(FoodLevelTest, ARoundOfTheKitchenAndItsActivities) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Main_Level", width, height);
         session->wait(1.5);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GuideHand.h"
-#include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
+#include "KitchenTest.h"
 #include "scene/Button.h"
 #include "scene/ProgressTimer.h"
 #include "scene/ScrollView.h"
@@ -24,12 +24,7 @@ constexpr Vec2 kJarOnCounter{456, 231};
 constexpr Vec2 kJarOnMixer{239, 525};
 constexpr Vec2 kCounterSpotMiddle{546, 250};
 
-constexpr const char* kPropSlots[] = {
-    "1_1", "2", "Back_w", "Back_w2", "Bed", "Blue", "Bubble_Hand_thumb", "Tub_up", "Toy_Thumb_handle", "Eating",
-    "Pillow", "Dress_d", "u_wear", "flower1", "flower2", "flower3", "flower4", "up_w", "up_w2", "Full_tub", "W",
-};
-
-class FruitJuiceTest : public SceneTest {
+class FruitJuiceTest : public KitchenTest {
 protected:
     struct Nodes {
         Node *background, *backButton, *glassBack, *glassFront, *waterInGlass, *lid, *fittedLid, *plate, *jar, *base,
@@ -43,11 +38,6 @@ protected:
     void openJuice(const Screen& screen = kScreens[0]) {
         open("fruit_juice", screen.width, screen.height);
         Node* l = layer();
-        auto only = [&](const Node* parent, const char* file) {
-            const std::vector<Node*> all = probe::childrenShowing(parent, file);
-            EXPECT_EQ(all.size(), 1u) << file;
-            return all.empty() ? nullptr : all.front();
-        };
         n.background = only(l, "Bg2.png");
         n.backButton = only(l, "Main_Level.png");
         n.glassBack = only(l, "Juice_Glass_Back.png");
@@ -76,13 +66,10 @@ protected:
         for (Node* child : l->getChildren())
             if (auto* strip = dynamic_cast<ui::ScrollView*>(child)) n.strip = strip;
         ASSERT_TRUE(n.strip);
+        watch(n.baby, n.hand);
     }
 
     Node* fruitButton(int k) const { return n.strip->getChildByTag(200 + k); }
-    std::string playing() const {
-        const auto current = n.baby->getState()->getCurrent(0);
-        return current ? std::string(current->animation) : "";
-    }
 
     // ---- the stages, as the child plays them
     std::vector<std::string> pourWater() { return dragOnto(n.glassFront, n.pourTarget); }
@@ -97,22 +84,20 @@ protected:
 
     // Plays stages `first` to `last` (1 to 10), each with the wait the scene needs after it.
     void play(int first, int last, int fruit = 1) {
-        auto stage = [&](int k) { return first <= k && k <= last; };
-        if (stage(1)) pourWater(), session->wait(5.6);
-        if (stage(2)) chooseFruit(fruit), session->wait(0.5);
-        if (stage(3)) emptyPlate(), session->wait(0.5);
-        if (stage(4)) closeJar(), session->wait(0.1);
-        if (stage(5)) jarToMixer(), session->wait(0.1);
-        if (stage(6)) tapSwitch(), session->wait(6.1);
-        if (stage(7)) tapSwitch(), session->wait(0.1);
-        if (stage(8)) jarToCounter(), session->wait(0.1);
-        if (stage(9)) pourJuice(), session->wait(4);
-        if (stage(10)) feedBaby(), session->wait(3);
+        playStages({{[&] { pourWater(); }, 5.6},
+                    {[&] { chooseFruit(fruit); }, 0.5},
+                    {[&] { emptyPlate(); }, 0.5},
+                    {[&] { closeJar(); }, 0.1},
+                    {[&] { jarToMixer(); }, 0.1},
+                    {[&] { tapSwitch(); }, 6.1},
+                    {[&] { tapSwitch(); }, 0.1},
+                    {[&] { jarToCounter(); }, 0.1},
+                    {[&] { pourJuice(); }, 4},
+                    {[&] { feedBaby(); }, 3}},
+                   first, last);
     }
     // Plays the stages before `stage`.
     void playUpTo(int stage) { play(1, stage - 1); }
-
-    std::vector<HandFrame> watchHand(int frames) { return ::watchHand(*session, n.hand, frames); }
 };
 
 }  // namespace
@@ -160,7 +145,7 @@ TEST_F(FruitJuiceTest, StartsWithEveryMarkerAtItsFirstValueAndTheFruitOutOfSight
         for (const char* shown : {"Dress_5", "Dress_5_l_arm", "Dress_5_r_arm"})
             EXPECT_EQ(mHelper::GetItemOpacity(n.baby, shown), 1) << shown;
         EXPECT_EQ(mHelper::GetItemOpacity(n.baby, "U_wear_5"), 0);
-        for (const char* prop : kPropSlots) EXPECT_EQ(mHelper::GetItemOpacity(n.baby, prop), 0) << prop;
+        for (const char* prop : BabyRig::kPropSlots) EXPECT_EQ(mHelper::GetItemOpacity(n.baby, prop), 0) << prop;
         EXPECT_FLOAT_EQ(n.baby->getScaleX(), 0.8f);
 
         // No music of its own.
@@ -507,7 +492,7 @@ TEST_F(FruitJuiceTest, FaceTapsWaitWhileTheBabyDrinks) {
     EXPECT_EQ(countStarting(tapOn(n.faceZone), "sfx play \"ObjTap.mp3\""), 1u);
 }
 
-TEST_F(FruitJuiceTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
+TEST_F(FruitJuiceTest, TheBackButtonLeadsToTheKitchenMidActivity) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
         openJuice(screen);
@@ -516,14 +501,6 @@ TEST_F(FruitJuiceTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
         EXPECT_TRUE(inOrder(e, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
                                 "scene replace Food_Level fade=0.8"}));
         EXPECT_EQ(probe::childrenShowing(n.backButton->getParent(), "Blast_Creck.plist").size(), 1u);
-
-        openJuice(screen);
-        EXPECT_TRUE(since(mark()).empty());
-        const size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene"), 0u) << "only the back key leads away";
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                          "scene replace Food_Level fade=0"}));
+        // The back key, from the scene's start: in the navigation table.
     }
 }

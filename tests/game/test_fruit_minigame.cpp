@@ -9,8 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "SceneTest.h"
 #include "scene/Label.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -58,10 +59,10 @@ protected:
 }  // namespace
 
 TEST_F(FruitTest, LaysOutTheCornerAndTheBasketAndSqueezesTheLayerOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         openGame(width, height);
-        const float ip = wide ? 167 : 0;
+        const float ip = shift;
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
         EXPECT_EQ(find("Main_Level.png")->getPosition(), Vec2(70 - ip, 700));
         EXPECT_EQ(find("Main_Level.png")->getLocalZOrder(), 100);
@@ -163,7 +164,7 @@ TEST_F(FruitTest, FruitsFallFromTheCrownAndLeaveThroughTheBottom) {
 }
 
 TEST_F(FruitTest, TheBasketFollowsADragThatStartsOnItWithinItsRange) {
-    for (auto [width, height, ip] : {std::tuple{1024, 768, 0.f}, std::tuple{1136, 640, 167.f}}) {
+    for (auto [width, height, wide, ip] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         openGame(width, height);
         // A drag that starts beside the basket leaves it where it is.
@@ -264,7 +265,7 @@ TEST_F(FruitTest, TheCatchTestLooksAtEveryFruitOnTheLayerAndNoOtherInTagOrder) {
 }
 
 TEST_F(FruitTest, TheNextButtonsAreaOpensTheJuiceSceneEvenBeforeItShows) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         openGame(width, height);
         ASSERT_FALSE(nextButton()->isVisible());
@@ -279,26 +280,10 @@ TEST_F(FruitTest, TheNextButtonsAreaOpensTheJuiceSceneEvenBeforeItShows) {
     }
 }
 
-TEST_F(FruitTest, TheBackButtonFadesToTheKitchenAndTheBackKeyLeavesAtOnce) {
-    openGame();
-    std::vector<std::string> got = tapNode("Main_Level.png");
-    EXPECT_TRUE(inOrder(got, {"log Vec2(", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Food_Level fade=0.8"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    session->frames(49);
-    EXPECT_EQ(probe::runningSceneName(), "Food_Level");
-
-    openGame();
-    const size_t from = mark();
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                      "scene replace Food_Level fade=0"}));
-}
-
 // A child who keeps the basket under the lowest falling fruit for three minutes catches every
 // fruit: the leaves fall at 50, the drops stop at 55, the fruit still falling is caught too.
 TEST_F(FruitTest, ABasketThatFollowsTheFruitCatchesThemAll) {
-    for (auto [width, height, ip] : {std::tuple{1024, 768, 0.f}, std::tuple{1136, 640, 167.f}}) {
+    for (auto [width, height, wide, ip] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         openGame(width, height);
         session->down(probe::screenCentre(basketBack()));

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "EngineFixture.h"
-#include "HitDetectHelper.h"
-#include "TestSupport.h"
+#include "kit/HitDetectHelper.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessContext.h"
 #include "render/Image.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
+#include "TestSupport.h"
 
 using namespace engine;
 

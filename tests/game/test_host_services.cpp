@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
-#include "SessionFixture.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/HostBridge.h"
+#include "SessionFixture.h"
+#include "start/AppDelegate.h"
 
 using Lines = std::vector<std::string>;
 

@@ -27,10 +27,10 @@
 
 #include "DesktopHost.h"
 #include "PackOptions.h"
-#include "TestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "render/Image.h"
+#include "TestSupport.h"
 
 extern char** environ;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -56,7 +57,7 @@ TEST_P(KitchenFlowTest, TheMilkPipePuzzleLeadsToTheMilkBottleAndBack) {
     EXPECT_EQ(probe::runningSceneName(), "Food_Level");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KitchenFlowTest, ::testing::Values(std::pair{1024, 768}, std::pair{1136, 640}),
+INSTANTIATE_TEST_SUITE_P(Screens, KitchenFlowTest, ::testing::ValuesIn(screenSizes()),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

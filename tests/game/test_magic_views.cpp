@@ -9,13 +9,14 @@
 #include <map>
 #include <optional>
 
-#include "AppDelegate.h"
-#include "Magic_View.h"
-#include "Magic_View_1_1.h"
-#include "Magic_View_2.h"
-#include "SceneTest.h"
+#include "drawing/Magic_View.h"
+#include "drawing/Magic_View_1_1.h"
+#include "drawing/Magic_View_2.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
+#include "SceneTest.h"
+#include "start/AppDelegate.h"
+#include "TestScreens.h"
 
 using namespace engine;
 using MagicViewKit::Board;
@@ -34,7 +35,6 @@ const PictureCase kPictures[] = {
     {"Magic_View_1_1", &Magic_View_1_1::picture, "Magic_View", "Magic_View_2", true},
     {"Magic_View_2", &Magic_View_2::picture, "Magic_View_1_1", "Magic_View", true},
 };
-const std::pair<int, int> kScreens[] = {{1024, 768}, {1136, 640}};
 
 class MagicViewTest : public SceneTest {
 protected:
@@ -143,7 +143,7 @@ bool showsOnScreen(const Node* node) {
 // bubbles and the buttons come once, when all parts but one are coloured.
 TEST_F(MagicViewTest, EveryPartColoursAndThePictureIsCelebratedAtAllButOne) {
     for (const PictureCase& c : kPictures) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE(std::string(c.scene) + " on " + std::to_string(w) + "x" + std::to_string(h));
             open(c.scene, w, h);
             const Board& b = board();
@@ -279,7 +279,7 @@ TEST_F(MagicViewTest, AScriptedVisitGivesExactlyItsEvents) {
                         {"sfx stopall", "music stop", colour, "scene replace DrawPage fade=0"}));
 }
 
-TEST_F(MagicViewTest, TheExitButtonAndTheBackKeyLeadToTheDrawingPage) {
+TEST_F(MagicViewTest, TheExitButtonStandsOnTopFlippedAndPulsesAsItLeaves) {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.scene);
         open(c.scene);
@@ -289,15 +289,7 @@ TEST_F(MagicViewTest, TheExitButtonAndTheBackKeyLeadToTheDrawingPage) {
         const auto exit = tapNode("Main_Exit.png");
         EXPECT_TRUE(inOrder(exit, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace DrawPage fade=0"}));
         EXPECT_EQ(find("Main_Exit.png")->getNumberOfRunningActions(), 1u);  // the press pulse
-
-        open(c.scene);
-        size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene replace"), 0u);
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"", "scene replace DrawPage fade=0"}));
-        session->frames(1);
-        EXPECT_EQ(probe::runningSceneName(), "DrawPage");
+        // The back key: in the navigation table.
     }
 }
 

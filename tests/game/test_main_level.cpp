@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -73,7 +74,7 @@ protected:
 }  // namespace
 
 TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open(width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -91,7 +92,7 @@ TEST_F(MainLevelTest, TheRoomStacksUpAndMovesItsEdgesOnWideScreens) {
 
         // The left-hand side moves in by the wide-screen offset, the thumbnails move out to their
         // own wide-screen places; the baby and its zones stay.
-        const float offset = wide ? 167 : 0;
+        const float offset = shift;
         EXPECT_NEAR(find("Frem.png")->getPositionX(), 330 - offset, 1e-3);
         EXPECT_NEAR(homeButton()->getPositionX(), 70 - offset, 1e-3);
         EXPECT_NEAR(find("Fish_Tank.json")->getPositionX(), 200 - offset, 1e-3);
@@ -176,7 +177,7 @@ TEST_F(MainLevelTest, AThumbnailStillPoppingInCannotBeTapped) {
 }
 
 TEST_F(MainLevelTest, EachThumbnailOpensItsArea) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         for (int i = 0; i < 6; ++i) {
             const ThumbnailCase& t = kThumbnailCases[i];
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " thumbnail " + std::to_string(i + 1));
@@ -272,13 +273,3 @@ TEST_F(MainLevelTest, HomeButtonLeavesForTheTitleBehindAFade) {
     EXPECT_EQ(probe::runningSceneName(), "Main_Screen");
 }
 
-TEST_F(MainLevelTest, BackKeyLeavesForTheTitleAtOnce) {
-    openPopped();
-    expectOtherKeysIgnored();
-    const std::vector<std::string> got = key(6);
-    EXPECT_TRUE(inOrder(got, {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Screen fade=0"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-    session->frames(1);
-    EXPECT_EQ(probe::runningSceneName(), "Main_Screen");
-}

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -49,7 +50,7 @@ protected:
 }  // namespace
 
 TEST_F(MainScreenTest, TheRoomStacksUpAndMovesItsLeftHandSideOnWideScreens) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open(width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -69,7 +70,7 @@ TEST_F(MainScreenTest, TheRoomStacksUpAndMovesItsLeftHandSideOnWideScreens) {
 
         // The nursery's left-hand side moves in by the wide-screen offset; the title, the buttons
         // and the baby stay where they are.
-        const float offset = wide ? 167 : 0;
+        const float offset = shift;
         EXPECT_NEAR(first("Frem.png")->getPositionX(), 330 - offset, 1e-3);
         EXPECT_NEAR(first("Fish_Tank.json")->getPositionX(), 200 - offset, 1e-3);
         EXPECT_NEAR(first("Toy_3_1.png")->getPositionX(), 120 - offset, 1e-3);
@@ -218,7 +219,7 @@ TEST_F(MainScreenTest, MoreButtonAsksForTheMoreAppsPageOnceUntilItHasCooledDown)
 }
 
 TEST_F(MainScreenTest, TheTeddyBearShowsOnlyOnASqueezedWideScreen) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open(width, height);
         const Vec2 centre = probe::screenCentre(first("Main_Teddy_bear.png"));

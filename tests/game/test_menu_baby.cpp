@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "BabyZoneReactions.h"
-#include "SceneTest.h"
-#include "BabyRig.h"
-#include "mHelper.h"
+#include "kit/BabyRig.h"
+#include "kit/mHelper.h"
 #include "scene/SkeletonAnimation.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -100,5 +101,5 @@ std::string menuCaseName(const ::testing::TestParamInfo<MenuBabyTest::ParamType>
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuBabyTest,
                          ::testing::Combine(::testing::ValuesIn(kMenus),
-                                            ::testing::Values(std::pair{1024, 768}, std::pair{1136, 640})),
+                                            ::testing::ValuesIn(screenSizes())),
                          menuCaseName);

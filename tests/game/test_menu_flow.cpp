@@ -3,6 +3,7 @@
 #include "PackOptions.h"
 #include "SceneProbe.h"
 #include "SessionFixture.h"
+#include "TestScreens.h"
 #include "TraceMatch.h"
 
 using namespace engine;
@@ -65,7 +66,7 @@ TEST_P(MenuFlowTest, SplashTitleHubAndBack) {
     for (const auto& e : events()) EXPECT_FALSE(startsWith(e, "log asset")) << e;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuFlowTest, ::testing::Values(std::pair{1024, 768}, std::pair{1136, 640}),
+INSTANTIATE_TEST_SUITE_P(Screens, MenuFlowTest, ::testing::ValuesIn(screenSizes()),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

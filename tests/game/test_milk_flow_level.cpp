@@ -12,18 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "MilkFlowLevel.h"
-#include "SceneTest.h"
-#include "ScenePatterns.h"
+#include "kit/ScenePatterns.h"
+#include "pipes/MilkFlowLevel.h"
 #include "scene/ParticleSystem.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 // Pieces in each pattern (source, inner pieces, inlet, tap).
@@ -145,7 +145,7 @@ protected:
 
 TEST_F(MilkFlowTest, EveryPatternStartsUnconnectedWithItsChainLaidOutCellByCell) {
     for (const auto& [pattern, n] : kPieceCount) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE("pattern " + std::to_string(pattern) + " on " + screenName(w, h));
             openPattern(pattern, w, h);
             ASSERT_EQ(count(), n);
@@ -221,7 +221,7 @@ TEST_F(MilkFlowTest, ThePatternFollowsTheSystemRandomSource) {
 
 TEST_F(MilkFlowTest, EachPatternIsSolvedTapByTapAndTheMilkRunsIntoTheGlass) {
     for (const auto& [pattern, n] : kPieceCount) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE("pattern " + std::to_string(pattern) + " on " + screenName(w, h));
             openPattern(pattern, w, h);
             solve();
@@ -333,7 +333,7 @@ TEST_F(MilkFlowTest, OnlyTheSolvedChainArmsTheTapAndItOpensOnce) {
 // ---- leaving, and the keys
 
 TEST_F(MilkFlowTest, HomeButtonLeavesForTheKitchenInEveryState) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         for (int state = 0; state < 3; ++state) {  // solving, solved, done
             SCOPED_TRACE(screenName(w, h) + " state " + std::to_string(state));
             openPattern(4, w, h);
@@ -358,7 +358,7 @@ TEST_F(MilkFlowTest, HomeButtonLeavesForTheKitchenInEveryState) {
 }
 
 TEST_F(MilkFlowTest, TheNextButtonsAreaLeadsToTheMilkBottleEvenBeforeItShows) {
-    for (auto [w, h] : kScreens) {
+    for (auto [w, h, wide, shift] : kScreens) {
         SCOPED_TRACE(screenName(w, h));
         openPattern(1, w, h);
         ASSERT_FALSE(nextButton()->isVisible());

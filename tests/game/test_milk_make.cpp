@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GuideHand.h"
-#include "SceneTest.h"
+#include "KitchenTest.h"
 #include "scene/ProgressTimer.h"
 #include "scene/SkeletonAnimation.h"
 
@@ -24,7 +23,7 @@ constexpr Vec2 kMouthTarget{262, 314};
 constexpr Vec2 kTopTarget{227, 314};
 constexpr Vec2 kBabyTarget{508.5f, 337};
 
-class MilkMakeTest : public SceneTest {
+class MilkMakeTest : public KitchenTest {
 protected:
     struct Nodes {
         Node *background, *backButton, *glassBack, *glassFront, *waterInGlass, *bottleBack, *bottleFront,
@@ -39,11 +38,6 @@ protected:
     void openMilk(const Screen& screen = kScreens[0]) {
         open("MilkMake", screen.width, screen.height);
         Node* l = layer();
-        auto only = [&](const Node* parent, const std::string& file) {
-            const std::vector<Node*> all = probe::childrenShowing(parent, file);
-            EXPECT_EQ(all.size(), 1u) << file;
-            return all.empty() ? nullptr : all.front();
-        };
         n = {};
         n.background = only(l, "Birthday_Bg.png");
         n.backButton = only(l, "Main_Level.png");
@@ -67,21 +61,9 @@ protected:
         n.next = only(l, "Main_Next.png");
         n.baby = static_cast<SkeletonAnimation*>(only(l, "baby.json"));
         for (int i = 1; i <= 8; ++i) n.thumbs.push_back(only(l, "Milk_Bottle_FlavourThumb" + std::to_string(i) + ".png"));
+        watch(n.baby, n.hand);
     }
 
-    std::string playing() const {
-        const auto current = n.baby->getState()->getCurrent(0);
-        return current ? std::string(current->animation) : "";
-    }
-    // The clips the baby plays over `seconds`, each once in the order they come.
-    std::vector<std::string> clipsOver(double seconds) {
-        std::vector<std::string> clips{playing()};
-        for (long i = 0; i < std::lround(seconds * 60); ++i) {
-            session->frames(1);
-            if (playing() != clips.back()) clips.push_back(playing());
-        }
-        return clips;
-    }
 
     // ---- the stages, as the child plays them
     std::vector<std::string> pourWater() { return dragOnto(n.glassFront, n.dropHint); }
@@ -94,18 +76,16 @@ protected:
 
     // Plays stages `first` to `last` (1 to 7), each with the wait the scene needs after it.
     void play(int first, int last, int flavour = 3) {
-        auto stage = [&](int k) { return first <= k && k <= last; };
-        if (stage(1)) pourWater(), session->wait(3.7);
-        if (stage(2)) chooseFlavour(flavour), session->wait(0.5);
-        if (stage(3)) openPacket(), session->wait(0.4);
-        if (stage(4)) pourPowder(), session->wait(1.7);
-        if (stage(5)) closeBottle(), session->wait(0.1);
-        if (stage(6)) shake(), session->wait(3.7);
-        if (stage(7)) feed(), session->wait(6);
+        playStages({{[&] { pourWater(); }, 3.7},
+                    {[&] { chooseFlavour(flavour); }, 0.5},
+                    {[&] { openPacket(); }, 0.4},
+                    {[&] { pourPowder(); }, 1.7},
+                    {[&] { closeBottle(); }, 0.1},
+                    {[&] { shake(); }, 3.7},
+                    {[&] { feed(); }, 6}},
+                   first, last);
     }
     void playUpTo(int stage, int flavour = 3) { play(1, stage - 1, flavour); }
-
-    std::vector<HandFrame> watchHand(int frames) { return ::watchHand(*session, n.hand, frames); }
 };
 
 }  // namespace
@@ -486,7 +466,7 @@ TEST_F(MilkMakeTest, TheBabyIdlesThenDrinksAndIdlesAgain) {
     EXPECT_EQ(n.baby->getState()->getCurrent(0)->queued, 0u);
 }
 
-TEST_F(MilkMakeTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
+TEST_F(MilkMakeTest, TheBackButtonLeadsToTheKitchenMidActivity) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
         openMilk(screen);
@@ -495,13 +475,6 @@ TEST_F(MilkMakeTest, TheBackButtonAndTheBackKeyLeadToTheKitchen) {
         EXPECT_TRUE(inOrder(e, {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
                                 "scene replace Food_Level fade=0.8"}));
         EXPECT_EQ(probe::childrenShowing(n.backButton->getParent(), "Blast_Creck.plist").size(), 1u);
-
-        openMilk(screen);
-        const size_t from = mark();
-        session->key(5);
-        EXPECT_EQ(countStarting(since(from), "scene"), 0u) << "only the back key leads away";
-        session->key(6);
-        EXPECT_TRUE(inOrder(since(from), {"sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                          "scene replace Food_Level fade=0"}));
+        // The back key, from the scene's start: in the navigation table.
     }
 }

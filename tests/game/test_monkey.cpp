@@ -15,25 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "core/Director.h"
+#include "GameScenes.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "Monkey.h"
 #include "PackOptions.h"
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
-#include "TestSupport.h"
-#include "VirtualDisplay.h"
-#include "core/Director.h"
 #include "platform/Trace.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "TestSupport.h"
+#include "VirtualDisplay.h"
 
 namespace {
-
-// The game's scene classes, taken before any test adds scene classes of its own.
-const std::vector<std::string> kGameScenes = [] {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : SceneRegistry::all()) names.push_back(name);
-    return names;
-}();
 
 // Simulated seconds of each soak; NURSERY_MONKEY_SECONDS sets a longer one (the sanitizer
 // build's monkey-soak target gives an hour).

@@ -3,16 +3,16 @@
 
 #include <sstream>
 
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
+#include "action/Builders.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
+#include "render/Image.h"
+#include "scene/Button.h"
+#include "scene/Sprite.h"
 #include "ScreenNodes.h"
 #include "Script.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
-#include "action/Builders.h"
-#include "render/Image.h"
-#include "scene/Button.h"
-#include "scene/Sprite.h"
 
 using namespace engine;
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "Pipe_MINIGame.h"
-#include "SceneTest.h"
+#include "pipes/Pipe_MINIGame.h"
 #include "scene/Sprite.h"
+#include "SceneTest.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kScreens[][2] = {{1024, 768}, {1136, 640}};
 std::string screenName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 const std::map<int, int> kPieceCount = {{1, 9}, {2, 11}, {3, 9}, {4, 11}};
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(PipeGameTest, EveryLayoutStartsTurnedAwayAndIsAChainOfNeighbouringCells) {
     for (const auto& [pattern, n] : kPieceCount) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE("pattern " + std::to_string(pattern) + " on " + screenName(w, h));
             openPattern(pattern, w, h);
             ASSERT_EQ(count(), n);
@@ -200,7 +200,7 @@ TEST_F(PipeGameTest, TheLayoutAndTheAnglesFollowTheSeed) {
 
 TEST_F(PipeGameTest, EachLayoutIsSolvedPieceByPieceAndTheWaterPoursSilently) {
     for (const auto& [pattern, n] : kPieceCount) {
-        for (auto [w, h] : kScreens) {
+        for (auto [w, h, wide, shift] : kScreens) {
             SCOPED_TRACE("pattern " + std::to_string(pattern) + " on " + screenName(w, h));
             openPattern(pattern, w, h);
             EXPECT_EQ(effects(tapOn(tap())), std::vector<std::string>{}) << "not armed yet";

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
-#include "SceneFrame.h"
-#include "SceneRegistry.h"
-#include "SessionFixture.h"
 #include "core/Director.h"
+#include "kit/SceneFrame.h"
+#include "kit/SceneRegistry.h"
 #include "scene/Node.h"
+#include "SessionFixture.h"
+#include "start/AppDelegate.h"
 
 using namespace engine;
 
@@ -21,6 +21,7 @@ public:
 class FrameProbe : public FramedScene<FrameProbe> {
 public:
     static constexpr const char* kClassName = "FrameProbe";
+    static constexpr const char* kBackKeyTarget = FrameTarget::kClassName;
     static inline int hits = 0;
     static inline Vec2 lastPoint;
     Node* box = nullptr;
@@ -38,7 +39,6 @@ protected:
         lastPoint = touchPoint;
         if (box->getBoundingBox().containsPoint(touchPoint)) ++hits;
     }
-    SceneFactory backKeyTarget() const override { return &FrameTarget::createScene; }
 };
 
 class FrameTest : public SessionFixture {

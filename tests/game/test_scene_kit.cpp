@@ -3,17 +3,17 @@
 
 #include <cmath>
 
-#include "BabyRig.h"
-#include "BabyStage.h"
-#include "DragHome.h"
-#include "HandHint.h"
-#include "NodeRows.h"
-#include "SceneExit.h"
-#include "SceneRegistry.h"
-#include "SceneTest.h"
-#include "mHelper.h"
 #include "action/Builders.h"
+#include "kit/BabyRig.h"
+#include "kit/BabyStage.h"
+#include "kit/DragHome.h"
+#include "kit/HandHint.h"
+#include "kit/mHelper.h"
+#include "kit/NodeRows.h"
+#include "kit/SceneExit.h"
+#include "kit/SceneRegistry.h"
 #include "scene/ParticleSystem.h"
+#include "SceneTest.h"
 
 using namespace engine;
 
@@ -82,7 +82,7 @@ TEST_F(SceneKitTest, PressAndLeaveTakesTheChosenStepsInTheirOrder) {
         openProbe();
         Node* button = box({200, 300});
         const size_t from = mark();
-        SceneExit::pressAndLeave(layer(), button, &KitTarget::createScene, c.steps);
+        SceneExit::pressAndLeave(layer(), button, KitTarget::kClassName, c.steps);
         std::vector<std::string> got = since(from);
         ASSERT_EQ(got.size(), c.events.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(startsWith(got[i], c.events[i])) << got[i];
@@ -94,7 +94,7 @@ TEST_F(SceneKitTest, PressAndLeaveTakesTheChosenStepsInTheirOrder) {
 TEST_F(SceneKitTest, ThePressPulseAndTheBurstSitOnThePressedNode) {
     openProbe();
     Node* button = box({200, 300});
-    SceneExit::pressAndLeave(layer(), button, &KitTarget::createScene, SceneExit::kBackButton);
+    SceneExit::pressAndLeave(layer(), button, KitTarget::kClassName, SceneExit::kBackButton);
     const Node* burst = findAll(SceneExit::kBurst).at(0);
     EXPECT_EQ(burst->getPosition(), Vec2(200, 300));
     session->frames(18);  // 0.3 s: the bottom of the pulse

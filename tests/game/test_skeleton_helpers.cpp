@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "TestSupport.h"
 #include "base/JsonWriter.h"
-#include "mHelper.h"
+#include "EngineFixture.h"
+#include "kit/mHelper.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "scene/Scene.h"
+#include "TestSupport.h"
 
 using namespace engine;
 

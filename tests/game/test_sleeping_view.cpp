@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "BedroomTest.h"
-#include "Sleeping_view.h"
-#include "mHelper.h"
+#include "bedtime/DreamCounter.h"
+#include "bedtime/Sleeping_view.h"
+#include "kit/mHelper.h"
+#include "TestScreens.h"
 
 using namespace engine;
 
@@ -23,7 +25,7 @@ class SleepingViewTest : public BedroomTest {};
 }  // namespace
 
 TEST_F(SleepingViewTest, SetsTheRoomForAShiveringBabyAndHintsTheBlanketAfterTwoSeconds) {
-    for (auto [width, height, wide] : {std::tuple{1024, 768, false}, std::tuple{1136, 640, true}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Sleeping_view", width, height);
         EXPECT_FLOAT_EQ(layer()->getScaleX(), wide ? 0.75f : 1);
@@ -63,7 +65,7 @@ TEST_F(SleepingViewTest, SetsTheRoomForAShiveringBabyAndHintsTheBlanketAfterTwoS
 }
 
 TEST_F(SleepingViewTest, TheStepsAdvanceOnlyThroughTheirCurrentTarget) {
-    for (auto [width, height] : {std::pair{1024, 768}, std::pair{1136, 640}}) {
+    for (auto [width, height, wide, shift] : kScreens) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         open("Sleeping_view", width, height);
         session->wait(2);
@@ -311,32 +313,7 @@ TEST_F(SleepingViewTest, RockingTheBedPutsTheBabyToSleepAndRaisesTheFirstDreamBu
     EXPECT_TRUE(patterns::isIdle(baby()));
 }
 
-TEST_F(SleepingViewTest, HomeButtonAndBackKeyReturnToTheHubAtOnce) {
-    open("Sleeping_view");
-    session->wait(1);
-    std::vector<std::string> got = tapOn(homeButton());
-    EXPECT_TRUE(inOrder(got, {"log Vec2(", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                              "scene replace Main_Level fade=0"}));
-    EXPECT_EQ(countStarting(got, "host"), 0u);
-
-    open("Sleeping_view");
-    size_t from = mark();
-    session->key(42);
-    EXPECT_EQ(since(from), std::vector<std::string>{"key 42"});
-    from = mark();
-    session->key(6);
-    EXPECT_TRUE(inOrder(since(from), {"key 6", "sfx stopall", "music stop", "sfx play \"fill_color.mp3\"",
-                                      "scene replace Main_Level fade=0"}));
-    session->frames(1);
-    EXPECT_EQ(probe::runningSceneName(), "Main_Level");
-}
-
 TEST_F(SleepingViewTest, TheHubsThirdThumbnailOpensTheBedroom) {
-    open("Main_Level");
-    session->wait(1.5);
-    const std::vector<std::string> got = tapNode("Main_Thumb_3.png");
-    EXPECT_TRUE(inOrder(got, {"host showFullAd", "scene replace Sleeping_view fade=0.8"}));
-    session->wait(1);
-    EXPECT_EQ(probe::runningSceneName(), "Sleeping_view");
+    expectThumbnailOpens("Main_Thumb_3.png", "Sleeping_view");
     EXPECT_FALSE(findAll("baby.json").empty());
 }

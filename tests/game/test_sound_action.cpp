@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "SoundAction.h"
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
+#include "EngineFixture.h"
+#include "kit/SoundAction.h"
 #include "scene/Scene.h"
 
 using namespace engine;

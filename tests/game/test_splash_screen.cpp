@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
 #include "PackOptions.h"
+#include "scene/SkeletonAnimation.h"
 #include "SceneProbe.h"
 #include "SessionFixture.h"
-#include "scene/SkeletonAnimation.h"
+#include "start/AppDelegate.h"
 
 using namespace engine;
 

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
-#include "PackOptions.h"
-#include "SessionFixture.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
+#include "PackOptions.h"
 #include "platform/UserDefault.h"
 #include "render/TextureCache.h"
+#include "SessionFixture.h"
+#include "start/AppDelegate.h"
 
 using StartupTest = SessionFixture;
 

@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "Session.h"
-#include "TestSupport.h"
-#include "VirtualDisplay.h"
-#include "WindowRunner.h"
 #include "base/Math.h"
 #include "core/Director.h"
-#include "mHelper.h"
+#include "kit/mHelper.h"
 #include "platform/GLView.h"
 #include "render/Image.h"
 #include "render/Texture2D.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "sdl/SdlWindow.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "VirtualDisplay.h"
+#include "WindowRunner.h"
 
 namespace {
 

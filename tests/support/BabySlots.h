@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "BabyRig.h"
+#include "kit/BabyRig.h"
+#include "kit/NumberedNames.h"
 
 inline std::vector<std::string> babySlotNames() {
     std::vector<std::string> slots;
     auto family = [&](const char* format, int n) {
-        for (int i = 1; i <= n; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, format, i);
-            slots.push_back(name);
-        }
+        for (int i = 1; i <= n; ++i) slots.push_back(numbered(format, i));
     };
     family("Cap_Thumb_%d", 8);
     family("Goggle_Thumb_%d", 8);

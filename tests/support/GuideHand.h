@@ -10,16 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "TestScreens.h"
 #include "Session.h"
 #include "base/Math.h"
 #include "scene/Node.h"
 
-struct Screen {
-    int width, height;
-    bool wide;
-};
-inline const Screen kScreens[] = {{1024, 768, false}, {1136, 640, true}};
-inline std::string name(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 inline bool near(engine::Vec2 a, engine::Vec2 b) { return a.distance(b) < 0.01f; }
 #define EXPECT_AT(node, where) EXPECT_TRUE(near((node)->getPosition(), (where))) \

@@ -129,6 +129,18 @@ protected:
     // Any key but the back key does nothing.
     void expectOtherKeysIgnored() { EXPECT_EQ(key(42), std::vector<std::string>{"key 42"}); }
 
+    // A thumbnail of a menu (the hub unless told) opens its activity: once the thumbnails have
+    // popped in, a tap on the one showing `thumbnail` asks for the host's ad and fades to `scene`,
+    // which then runs.
+    void expectThumbnailOpens(const std::string& thumbnail, const std::string& scene,
+                              const std::string& menu = "Main_Level") {
+        open(menu);
+        session->wait(1.5);
+        EXPECT_TRUE(inOrder(tapNode(thumbnail), {"host showFullAd", "scene replace " + scene + " fade=0.8"}));
+        session->wait(1);
+        EXPECT_EQ(probe::runningSceneName(), scene);
+    }
+
     // One node as the driver's dump writes it.
     static std::string dump(const engine::Node* node) {
         engine::JsonWriter out;

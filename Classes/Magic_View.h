@@ -1,9 +1,0 @@
-#pragma once
-// The first magic colouring picture, in eighteen parts; it leads to the other two pictures and back to the drawing page.
-#include "MagicViewKit.h"
-
-class Magic_View : public MagicViewKit::View<Magic_View> {
-public:
-    static constexpr const char* kClassName = "Magic_View";
-    static const MagicViewKit::Picture& picture();
-};
