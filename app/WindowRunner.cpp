@@ -72,7 +72,7 @@ bool WindowRunner::start(std::string& error) {
     platform.makeHost = [this]() -> std::unique_ptr<HostBackend> {
         DesktopHostHooks hooks = settings_.host;
         hooks.quit = [this] { requestQuit(); };
-        return std::make_unique<DesktopHost>(std::move(hooks), window_ ? window_->handle() : nullptr);
+        return std::make_unique<DesktopHost>(std::move(hooks));
     };
     platform.defaultWritable = defaultWritableDir();
     platform.logToConsole = true;

@@ -32,7 +32,7 @@ class SdlWindow;
 struct WindowSettings {
     // Hold frames to 60 per second; off, frames run as fast as they can (tests).
     bool paced = true;
-    // Passed to the desktop host (tests answer its dialogs); its quit is the runner's.
+    // Passed to the desktop host (tests fix its gate's questions); its quit is the runner's.
     DesktopHostHooks host;
 };
 

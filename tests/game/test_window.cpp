@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "PackOptions.h"
 #include "ScreenNodes.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 #include "WindowRunner.h"
 #include "base/Math.h"
+#include "core/Dialogs.h"
 #include "core/Director.h"
 #include "mHelper.h"
 #include "platform/GLView.h"
@@ -159,7 +161,7 @@ protected:
         Options o;
         o.screenWidth = width;
         o.screenHeight = height;
-        o.assets = "assets";
+        o.assets = assets;
         o.writable = store.path;
         settings.paced = false;
         runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
@@ -204,6 +206,7 @@ protected:
     }
 
     TempDir store;
+    std::string assets = "assets";
     std::unique_ptr<WindowRunner> runner;
     std::vector<std::string> trace;
     size_t mark = 0;
@@ -281,7 +284,7 @@ TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
     settings.paced = false;
     Options o;
     o.scene = "Main_Level";
-    o.assets = "assets";
+    o.assets = assetPackDir();
     o.writable = store.path;
     runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
     std::string error;
@@ -360,23 +363,106 @@ TEST_F(WindowRunnerTest, F12WritesTheNextFreeScreenshotName) {
     EXPECT_EQ(readPng(store.path + "screenshot-2.png").width, 640);
 }
 
-TEST_F(WindowRunnerTest, ClosingTheWindowOrQuittingInTheDialogEndsThePlay) {
+TEST_F(WindowRunnerTest, ClosingTheWindowEndsThePlay) {
     open(640, 480);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_EQ(runner->run({}), 0);  // no script: plays until closed
     EXPECT_TRUE(runner->session().hasEnded());
+}
 
-    runner.reset();
+// The dialogs are the engine's: they appear, and answer clicks, on an X server with none of the
+// fonts a desktop message box needs.
+class FontlessWindowTest : public WindowRunnerTest {
+protected:
+    static void SetUpTestSuite() {
+        WindowTest::SetUpTestSuite();
+        if (VirtualDisplay::installed()) fontless = new VirtualDisplay("built-ins");
+    }
+    static void TearDownTestSuite() {
+        delete fontless;
+        fontless = nullptr;
+        WindowTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        WindowRunnerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(fontless && !fontless->name().empty()) << "Xvfb did not start without fonts";
+        setenv("DISPLAY", fontless->name().c_str(), 1);
+    }
+    // A click on the shown dialog's button, as the window's mouse gives it.
+    void click(const std::string& button) {
+        engine::Dialog* dialog = engine::shownDialog();
+        ASSERT_TRUE(dialog) << button;
+        const std::optional<engine::Vec2> at = dialog->buttonCentre(button);
+        ASSERT_TRUE(at) << button;
+        const engine::Vec2 view = engine::Director::getInstance()->convertToUI(*at);
+        const engine::Rect picture = runner->window().pictureRect();
+        mouse(SDL_MOUSEBUTTONDOWN, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
+        mouse(SDL_MOUSEBUTTONUP, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
+        runner->session().frames(2);
+    }
+    std::vector<std::string> logsSince(size_t from) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < trace.size(); ++i)
+            if (const size_t at = trace[i].find(" log host: "); at != std::string::npos) out.push_back(trace[i].substr(at + 5));
+        return out;
+    }
+
+    static VirtualDisplay* fontless;
+};
+VirtualDisplay* FontlessWindowTest::fontless = nullptr;
+
+TEST_F(FontlessWindowTest, TheExitQuestionAndTheGateAreShownAndAnsweredByClicks) {
     WindowSettings settings;
-    settings.host.ask = [](const HostDialog& d) { return d.buttons.size() == 2 ? 1 : -1; };  // "Quit"
-    open(640, 480, settings);
+    std::vector<uint32_t> draws{0, 1, 2, 3};  // the sums 2 + 8, 2 + 9, 3 + 7, then 3 + 8
+    settings.host.random = [draws]() mutable {
+        const uint32_t r = draws.empty() ? 0 : draws.front();
+        if (!draws.empty()) draws.erase(draws.begin());
+        return r;
+    };
+    assets = assetPackDir();
+    open(1024, 768, settings);
+
+    // The exit question shows its door over the game; stay plays on.
     mHelper::showExitDialog();
-    const uint64_t before = runner->session().framesPassed();
-    EXPECT_EQ(runner->run({}), 0);
-    EXPECT_EQ(runner->session().framesPassed(), before + 1);
-    EXPECT_EQ(since(), (std::vector<std::string>{"host showExitDialog", "log host: quit chosen in the exit dialog"}));
+    runner->session().frames(1);
+    ASSERT_TRUE(engine::shownDialog());
+    ASSERT_TRUE(runner->session().screenshot(store.path + "question.png"));
+    const engine::Image shot = readPng(store.path + "question.png");
+    EXPECT_TRUE(hasColourAt(shot, 512, 768 - 384 - 40 - 50, engine::Color4B{0xA0, 0x52, 0x2D, 255}));  // the door
+    click("stay");
+    EXPECT_FALSE(engine::shownDialog());
+    EXPECT_FALSE(runner->session().hasEnded());
+
+    // The gate: a wrong answer is refused, three close it, the right one passes.
+    size_t mark = trace.size();
+    mHelper::MoreApps();
+    runner->session().frames(1);
+    for (const char* key : {"1", "1", "ok"}) click(key);  // 11, not 10
+    EXPECT_TRUE(engine::shownDialog());
+    for (const char* key : {"1", "0", "ok", "1", "1", "ok"}) click(key);  // 10, not 11; 11, not 10
+    EXPECT_FALSE(engine::shownDialog());
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps: the parental gate was not passed (three wrong answers)"});
+    mark = trace.size();
+    mHelper::MoreApps();
+    runner->session().frames(1);
+    for (const char* key : {"1", "1", "ok"}) click(key);
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps asked for by a grown-up (the desktop opens no links)"});
+
+    // Leave closes the window.
+    mark = trace.size();
+    mHelper::showExitDialog();
+    runner->session().frames(1);
+    engine::Dialog* dialog = engine::shownDialog();
+    ASSERT_TRUE(dialog);
+    const engine::Vec2 leave = engine::Director::getInstance()->convertToUI(*dialog->buttonCentre("leave"));
+    mouse(SDL_MOUSEBUTTONDOWN, int(leave.x), int(leave.y));
+    mouse(SDL_MOUSEBUTTONUP, int(leave.x), int(leave.y));
+    runner->session().frames(3);  // taken after one frame, delivered in the next
+    EXPECT_TRUE(runner->session().hasEnded());
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: quit chosen in the exit dialog"});
 }
 
 TEST_F(WindowRunnerTest, WithoutASoundDeviceTheGameRunsSilent) {
