@@ -192,9 +192,10 @@ private:
 
 class ExitQuestion final : public DialogBase {
 public:
+    std::string question() const override { return "Stop playing?"; }
     explicit ExitQuestion(std::function<void(bool)> answered) : answered_(std::move(answered)) {
         addPanel(Size(560, 500));
-        addText("Stop playing?", 46, Vec2(0, 195));
+        addText(question(), 46, Vec2(0, 195));
         addPicture(files::kDoor, Vec2(0, 40));
         addButton("leave", files::kLeave, Vec2(-130, -165));
         addButton("stay", files::kStay, Vec2(130, -165));
@@ -234,6 +235,7 @@ public:
     void keyReleased(KeyCode code) override {
         if (code == KeyCode::Back) press(GateKeypad::kClose);
     }
+    std::string question() const override { return keypad_.question().text(); }
 
 private:
     void pressedButton(const std::string& name) override {
@@ -275,12 +277,13 @@ private:
 class Notice final : public DialogBase {
 public:
     Notice(const std::string& title, const std::string& text, std::function<void()> closed)
-        : closed_(std::move(closed)) {
+        : title_(title), closed_(std::move(closed)) {
         addPanel(Size(600, 380));
         addText(title, 42, Vec2(0, 125));
         addText(text, 30, Vec2(0, 30), 520);
         addButton("ok", files::kOk, Vec2(0, -120));
     }
+    std::string question() const override { return title_; }
     void keyReleased(KeyCode code) override {
         if (code == KeyCode::Back) dismiss();
     }
@@ -292,6 +295,7 @@ private:
         close([&] { if (closed) closed(); });
     }
 
+    std::string title_;
     std::function<void()> closed_;
 };
 
@@ -311,6 +315,12 @@ bool showParentalGate(std::function<uint32_t()> random, std::function<void(GateR
 
 bool showNotice(const std::string& title, const std::string& text, std::function<void()> closed) {
     return show<Notice>(title, text, std::move(closed));
+}
+
+const std::vector<std::string>& Dialog::buttonNames() {
+    static const std::vector<std::string> names{"leave", "stay", "0", "1", "2", "3", "4", "5",
+                                                "6", "7", "8", "9", "ok", "close"};
+    return names;
 }
 
 Dialog* shownDialog() { return dynamic_cast<Dialog*>(Director::getInstance()->getOverlay()); }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Math.h"
 #include "core/Overlay.h"
@@ -74,6 +75,10 @@ class Dialog : public Overlay {
 public:
     // The centre of the named button in design units; nullopt when there is none.
     virtual std::optional<Vec2> buttonCentre(const std::string& name) const = 0;
+    // The question the dialog asks now ("What is 7 + 5?" for the gate).
+    virtual std::string question() const = 0;
+    // Every button name a dialog may have.
+    static const std::vector<std::string>& buttonNames();
 };
 
 // Each returns false, and shows nothing, while another dialog (or overlay) is up.
