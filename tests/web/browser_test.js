@@ -385,6 +385,11 @@ async function main() {
     await page.go(`${base}index.html?seed=${SEED}&scene=Main_Level`);
     await until('the hub', () => page.console.some((l) => / scene run Main_Level$/.test(l)), 120000);
     await framesPass(90);  // the thumbnails have popped in
+    // The toy duck (Toy_8.png, a circle 90 units wide, centred at (280, 440) in the design),
+    // under the night filter: its colour as the launch shape shows it, left of its label.
+    const launchShot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64'));
+    const duckIndex = ((768 - 440) * launchShot.width + 250) * 4;
+    const duck = [0, 1, 2].map((k) => launchShot.pixels[duckIndex + k]);
     const shapes = [[1200, 600], [1024, 900]];
     for (const [w, h] of shapes) {
       await metrics(w, h);
@@ -393,14 +398,13 @@ async function main() {
           {left: r.left, top: r.top, width: r.width, height: r.height} : null; })()`), 60000);
       await framesPass(5);
       const shot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64'));
-      // The toy duck (Toy_8.png, a yellow circle 90 units wide, centred at (280, 440) in the design).
       const at = (x, y) => [box.left + x / 1024 * box.width, box.top + (768 - y) / 768 * box.height];
       const [dx, dy] = at(280, 440), reach = 70 * box.width / 1024;
       let left = 1e9, right = -1, top = 1e9, bottom = -1;
       for (let y = Math.max(0, Math.floor(dy - reach)); y < Math.min(shot.height, dy + reach); y++)
         for (let x = Math.max(0, Math.floor(dx - reach)); x < Math.min(shot.width, dx + reach); x++) {
           const i = (y * shot.width + x) * 4, p = shot.pixels;
-          if (Math.abs(p[i] - 0xFF) > 12 || Math.abs(p[i + 1] - 0xD9) > 12 || Math.abs(p[i + 2] - 0x3B) > 12) continue;
+          if (Math.abs(p[i] - duck[0]) > 12 || Math.abs(p[i + 1] - duck[1]) > 12 || Math.abs(p[i + 2] - duck[2]) > 12) continue;
           left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
         }
       const round = right >= 0 ? (right - left + 1) / (bottom - top + 1) : 0;
@@ -460,7 +464,13 @@ async function main() {
           'the exit question: stay plays on, leave says goodbye with the game in the background, play again brings it back');
 
     const answerOf = (d) => { const m = /What is (\d) \+ (\d)\?/.exec(d.question); return m ? +m[1] + +m[2] : -1; };
-    const type = async (text) => { for (const c of text) await press(c); await press('ok'); };
+    // Types an answer and OK, then waits for the gate to take it: it closes or asks anew.
+    const type = async (text) => {
+      const asked = (await dialog()).question;
+      for (const c of text) await press(c);
+      await press('ok');
+      await until('the answer taken', async () => { const d = await dialog(); return !d || d.question !== asked; }, 60000);
+    };
     const openGate = async () => {
       await framesPass(150);  // the more button's cool-down has passed
       await mouseAt(476, HEIGHT - 312);
@@ -478,7 +488,8 @@ async function main() {
     gate = await openGate();
     await type(String(answerOf(gate)));
     const passed = since(mark).includes('log host: more apps asked for by a grown-up (the page opens no links)');
-    check(refused && passed, 'the parental gate refuses wrong answers, closes after three, passes the right one');
+    check(refused && passed, 'the parental gate refuses wrong answers, closes after three, passes the right one' +
+          (refused && passed ? '' : ` (${since(0).filter((l) => /host/.test(l)).join('; ')})`));
 
     // A script run is never interrupted by a portrait page.
     await metrics(700, 900);
