@@ -103,7 +103,11 @@ void BrowserRunner::tick() {
     if (stopped_) return;
     followCanvasSize();
     followAway();
-    publishDialog();
+    runTick();
+    publishDialog();  // as the frames just run left it
+}
+
+void BrowserRunner::runTick() {
     const double now = emscripten_get_now();
     if (settings_.unpaced) {
         while (!stopped_ && settings_.unpaced && emscripten_get_now() - now < kUnpacedBudgetMs) frame();

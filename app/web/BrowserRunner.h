@@ -44,6 +44,7 @@ public:
 
 private:
     void tick();
+    void runTick();
     void frame();
     void runFrame();
     void scriptEnded();

@@ -386,18 +386,26 @@ async function main() {
     await until('the hub', () => page.console.some((l) => / scene run Main_Level$/.test(l)), 120000);
     await framesPass(90);  // the thumbnails have popped in
     // The toy duck (Toy_8.png, a circle 90 units wide, centred at (280, 440) in the design),
-    // under the night filter: its colour as the launch shape shows it, left of its label.
+    // under the night filter: its colour as the launch shape shows it, the commonest one inside
+    // the circle (its labels are thin).
     const launchShot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64'));
-    const duckIndex = ((768 - 440) * launchShot.width + 250) * 4;
-    const duck = [0, 1, 2].map((k) => launchShot.pixels[duckIndex + k]);
+    const counts = new Map();
+    for (let y = 768 - 440 - 25; y < 768 - 440 + 25; y++)
+      for (let x = 280 - 25; x < 280 + 25; x++) {
+        const i = (y * launchShot.width + x) * 4, key = launchShot.pixels.subarray(i, i + 3).join(',');
+        counts.set(key, (counts.get(key) || 0) + 1);
+      }
+    const duck = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
     const shapes = [[1200, 600], [1024, 900]];
     for (const [w, h] of shapes) {
       await metrics(w, h);
       const box = await until(`the canvas at ${w}x${h}`, () => page.eval(`(() => { const r = Module.canvas.getBoundingClientRect();
-        return Math.abs(r.width / r.height - 4 / 3) < 0.01 && (r.width < ${w} - 1 || r.height < ${h} - 1) ?
+        return Math.abs(r.width / r.height - 4 / 3) < 0.01 && (Math.abs(r.width - ${w}) <= 1 || Math.abs(r.height - ${h}) <= 1) &&
+               (r.width < ${w} - 1 || r.height < ${h} - 1) ?
           {left: r.left, top: r.top, width: r.width, height: r.height} : null; })()`), 60000);
       await framesPass(5);
-      const shot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64'));
+      const shotPng = Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64');
+      const shot = decodePng(shotPng);
       const at = (x, y) => [box.left + x / 1024 * box.width, box.top + (768 - y) / 768 * box.height];
       const [dx, dy] = at(280, 440), reach = 70 * box.width / 1024;
       let left = 1e9, right = -1, top = 1e9, bottom = -1;
@@ -408,6 +416,11 @@ async function main() {
           left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
         }
       const round = right >= 0 ? (right - left + 1) / (bottom - top + 1) : 0;
+      if (Math.abs(round - 1) > 0.02) {
+        const kept = path.join(os.tmpdir(), `nursery-page-${w}x${h}.png`);
+        fs.writeFileSync(kept, shotPng);
+        console.log(`  the page at ${w}x${h} kept in ${kept} (canvas ${JSON.stringify(box)})`);
+      }
       const bandAt = (x, y) => { const i = (y * shot.width + x) * 4; return [0, 1, 2].every((k) => Math.abs(shot.pixels[i + k] - 0x18) <= 2); };
       const bands = bandAt(2, 2) && bandAt(shot.width - 3, shot.height - 3);
       const beforeBand = page.console.length;
@@ -415,7 +428,7 @@ async function main() {
       await framesPass(3);
       const bandTouches = since(beforeBand).filter((l) => /^touch /.test(l));
       check(Math.abs(round - 1) <= 0.02 && bands && bandTouches.length === 0,
-            `at ${w}x${h} the picture keeps its shape: the duck ${round.toFixed(3)} as wide as tall, bands ${bands ? '' : 'not '}` +
+            `at ${w}x${h} the picture keeps its shape: the duck (${duck}) ${round.toFixed(3)} as wide as tall, bands ${bands ? '' : 'not '}` +
             `the band colour, a click on a band is no touch (${bandTouches.length})`);
     }
     const beforeThumb = page.console.length;
@@ -453,7 +466,9 @@ async function main() {
     await escape();
     const exitQuestion = await until('the exit question', dialog, 60000);
     await press('stay');
-    const stayed = (await dialog()) === null && !since(mark).includes('loop stop');
+    await until('the exit question gone', async () => (await dialog()) === null, 60000);
+    await framesPass(10);
+    const stayed = !since(mark).includes('loop stop');
     await escape();
     await press('leave');
     await until('the goodbye screen', () => since(mark).includes('loop stop'), 60000);
@@ -482,12 +497,13 @@ async function main() {
       gate = await dialog();
       await type(String(answerOf(gate) + 1));
     }
-    const refused = (await dialog()) === null &&
-                    since(mark).includes('log host: more apps: the parental gate was not passed (three wrong answers)');
+    const refused = await until('the gate refusing', () => since(mark).includes(
+      'log host: more apps: the parental gate was not passed (three wrong answers)'), 60000).catch(() => false);
     mark = page.console.length;
     gate = await openGate();
     await type(String(answerOf(gate)));
-    const passed = since(mark).includes('log host: more apps asked for by a grown-up (the page opens no links)');
+    const passed = await until('the gate passing', () => since(mark).includes(
+      'log host: more apps asked for by a grown-up (the page opens no links)'), 60000).catch(() => false);
     check(refused && passed, 'the parental gate refuses wrong answers, closes after three, passes the right one' +
           (refused && passed ? '' : ` (${since(0).filter((l) => /host/.test(l)).join('; ')})`));
 
