@@ -119,7 +119,7 @@ void DesktopHost::callVoid(const std::string&, const std::string& method) {
 bool DesktopHost::callBool(const std::string&, const std::string&) { return false; }
 
 void DesktopHost::showMessageBox(const std::string& title, const std::string& text) {
-    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" waits for no one: another dialog is up", title.c_str());
+    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
 }
 
 void DesktopHost::showExitDialog() {

@@ -29,7 +29,7 @@ void WebHost::callVoid(const std::string&, const std::string& method) {
 bool WebHost::callBool(const std::string&, const std::string&) { return false; }
 
 void WebHost::showMessageBox(const std::string& title, const std::string& text) {
-    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" waits for no one: another dialog is up", title.c_str());
+    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
 }
 
 bool WebHost::saveImageToAlbum() {
