@@ -1,15 +1,72 @@
-// The parental gate's question and keypad: what passes, what is wrong, and how rarely random
-// key presses get through.
+// The director's modal overlay (who hears which input while it is up), and the parental gate's
+// question and keypad: what passes, what is wrong, and how rarely random key presses get through.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
+#include "EngineFixture.h"
 #include "core/Dialogs.h"
+#include "core/Overlay.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 using namespace engine;
 
 namespace {
+
+// An overlay that notes what it hears and closes itself on the key it is told.
+class NotingOverlay : public Overlay {
+public:
+    explicit NotingOverlay(std::vector<std::string>& heard) : heard_(heard), root_(Node::create()) {}
+    Node& root() override { return *root_; }
+    void touch(EventDispatcher::TouchPhase phase, Vec2 p) override {
+        heard_.push_back(std::string(phase == EventDispatcher::TouchPhase::Began ? "overlay began " : "overlay other ") +
+                         std::to_string(int(p.x)));
+    }
+    void keyReleased(KeyCode code) override {
+        heard_.push_back("overlay key " + std::to_string(int(code)));
+        Director::getInstance()->closeOverlay();  // from its own handler
+    }
+
+private:
+    std::vector<std::string>& heard_;
+    RefPtr<Node> root_;
+};
+
+using OverlayTest = EngineFixture;
+
+TEST_F(OverlayTest, TakesNewTouchesAndKeysWhileUpAndLetsTheScenesTouchEnd) {
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<std::string> heard;
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&](Touch* t, Event*) { heard.push_back("scene began " + std::to_string(int(t->getLocation().x))); return true; };
+    touches->onTouchEnded = [&](Touch* t, Event*) { heard.push_back("scene ended " + std::to_string(int(t->getLocation().x))); };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](KeyCode code, Event*) { heard.push_back("scene key " + std::to_string(int(code))); };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    step();
+
+    GLView* view = d->getOpenGLView();
+    auto touch = [view](InputEvent::Kind kind, int id, float x) { view->queue({kind, id, Vec2(x, 384), KeyCode::None}); };
+    touch(InputEvent::Kind::TouchBegan, 0, 100);  // the scene's, before the overlay
+    step();
+    ASSERT_TRUE(d->showOverlay(std::make_unique<NotingOverlay>(heard)));
+    EXPECT_FALSE(d->showOverlay(std::make_unique<NotingOverlay>(heard)));  // one at a time
+    touch(InputEvent::Kind::TouchBegan, 1, 200);
+    touch(InputEvent::Kind::TouchEnded, 0, 110);  // the scene's touch ends in the scene
+    touch(InputEvent::Kind::TouchEnded, 1, 210);
+    view->queue({InputEvent::Kind::KeyReleased, 0, Vec2(), KeyCode::Back});  // closes the overlay
+    touch(InputEvent::Kind::TouchBegan, 2, 300);                            // the scene's again
+    step();
+    EXPECT_EQ(d->getOverlay(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"scene began 100", "overlay began 200", "scene ended 110",
+                                               "overlay other 210", "overlay key 6", "scene began 300"}));
+}
 
 TEST(GateQuestion, EverySumOfTwoDigitsFromTwoToNineWithATwoDigitAnswer) {
     std::set<std::pair<int, int>> seen;
