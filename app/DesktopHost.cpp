@@ -1,6 +1,5 @@
 #include "DesktopHost.h"
 
-#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "platform/Budgets.h"
+#include "core/Dialogs.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -113,54 +113,13 @@ void removeStaleCopies(const std::string& dir, const std::string& keep) {
     }
 }
 
-int sdlMessageBox(const HostDialog& d, SDL_Window* parent) {
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < d.buttons.size(); ++i) {
-        Uint32 flags = 0;
-        if (int(i) == d.returnButton) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (int(i) == d.escapeButton) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back({flags, int(i), d.buttons[i].c_str()});
-    }
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, parent, d.title.c_str(), d.text.c_str(),
-                                 int(buttons.size()), buttons.data(), nullptr};
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        log("host: the dialog \"%s\" cannot be shown: %s", d.title.c_str(), SDL_GetError());
-        return -1;
-    }
-    return pressed;
-}
-
 }  // namespace
 
-ParentalGate makeParentalGate(uint32_t r) {
-    auto take = [&r](uint32_t n) {
-        const uint32_t v = r % n;
-        r /= n;
-        return int(v);
-    };
-    const int a = 6 + take(4), b = 3 + take(7);
-    const int right = a * b;
-    // Wrong answers on either side, so the right one is not always the middle value.
-    const int offsets[] = {a, -a, b, -b, 10, -10};
-    const int first = take(6);
-    int second = (first + 1 + take(5)) % 6;
-    while (offsets[second] == offsets[first]) second = (second + 1) % 6;  // a == b
-    const int place = take(3);
-
-    ParentalGate gate;
-    gate.question = "What is " + std::to_string(a) + " times " + std::to_string(b) + "?";
-    std::vector<int> wrong{right + offsets[first], right + offsets[second]};
-    for (int i = 0, w = 0; i < 3; ++i) gate.answers.push_back(std::to_string(i == place ? right : wrong[size_t(w++)]));
-    gate.rightAnswer = place;
-    return gate;
-}
-
-DesktopHost::DesktopHost(DesktopHostHooks hooks, SDL_Window* parent) : hooks_(std::move(hooks)) {
-    if (!hooks_.ask) hooks_.ask = [parent](const HostDialog& d) { return sdlMessageBox(d, parent); };
+DesktopHost::DesktopHost(DesktopHostHooks hooks) : hooks_(std::move(hooks)) {
     if (!hooks_.quit) hooks_.quit = [] {};
     if (!hooks_.now) hooks_.now = [] { return std::time(nullptr); };
     if (!hooks_.random) hooks_.random = [] { return uint32_t(std::random_device{}()); };
+    random_ = std::make_shared<std::function<uint32_t()>>(hooks_.random);
 }
 
 bool DesktopHost::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
@@ -177,27 +136,34 @@ void DesktopHost::callVoid(const std::string&, const std::string& method) {
 bool DesktopHost::callBool(const std::string&, const std::string&) { return false; }
 
 void DesktopHost::showMessageBox(const std::string& title, const std::string& text) {
-    hooks_.ask({title, text, {"OK"}, 0, 0});
+    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
 }
 
 void DesktopHost::showExitDialog() {
-    // Return and Escape keep playing: a child pressing keys does not end the game.
-    const int answer = hooks_.ask({"Stop playing?", "Do you want to quit the game?", {"Keep playing", "Quit"}, 0, 0});
-    if (answer != 1) return;
-    log("host: quit chosen in the exit dialog");
-    hooks_.quit();
+    // The back key, like "stay", keeps playing: a child pressing keys does not end the game.
+    std::function<void()> quit = hooks_.quit;
+    const bool shown = engine::showExitQuestion([quit](bool leave) {
+        if (!leave) return;
+        log("host: quit chosen in the exit dialog");
+        quit();
+    });
+    if (!shown) log("host: the exit question is not shown: another dialog is up");
 }
 
-bool DesktopHost::moreApps() {
-    const ParentalGate gate = makeParentalGate(hooks_.random());
-    // No default button: only a chosen answer opens the gate.
-    const int answer = hooks_.ask({"For grown-ups", "Please ask a grown-up. " + gate.question, gate.answers, -1, -1});
-    if (answer != gate.rightAnswer) {
-        log("host: more apps: the parental gate was not passed");
-        return false;
-    }
-    log("host: more apps asked for by a grown-up (the desktop opens no links)");
-    return true;
+void DesktopHost::moreApps() {
+    // The gate draws from the host's one source (shared: a gate may outlive the host).
+    const bool shown = engine::showParentalGate([random = random_] { return (*random)(); }, [](engine::GateResult result) {
+        switch (result) {
+            case engine::GateResult::Passed:
+                log("host: more apps asked for by a grown-up (the desktop opens no links)");
+                break;
+            case engine::GateResult::WrongAnswers:
+                log("host: more apps: the parental gate was not passed (three wrong answers)");
+                break;
+            case engine::GateResult::Closed: log("host: more apps: the parental gate was closed"); break;
+        }
+    });
+    if (!shown) log("host: the parental gate is not shown: another dialog is up");
 }
 
 std::string DesktopHost::picturesDir() {

@@ -72,7 +72,7 @@ bool WindowRunner::start(std::string& error) {
     platform.makeHost = [this]() -> std::unique_ptr<HostBackend> {
         DesktopHostHooks hooks = settings_.host;
         hooks.quit = [this] { requestQuit(); };
-        return std::make_unique<DesktopHost>(std::move(hooks), window_ ? window_->handle() : nullptr);
+        return std::make_unique<DesktopHost>(std::move(hooks));
     };
     platform.defaultWritable = defaultWritableDir();
     platform.logToConsole = true;
@@ -122,17 +122,24 @@ void WindowRunner::pumpEvents() {
 
 void WindowRunner::followDrawableSize() {
     GLView* view = Director::getInstance()->getOpenGLView();
-    const Size drawable = window_->drawableSize();
+    // The view is the picture: the design space is stretched over it, not over the bands.
+    const Size picture = window_->pictureRect().size;
     // A minimised window may report no size; the view keeps the last real one.
-    if (!view || drawable.width <= 0 || drawable.height <= 0 || drawable == view->getFrameSize()) return;
-    view->setFrameSize(drawable);
+    if (!view || picture.width <= 0 || picture.height <= 0 || picture == view->getFrameSize()) return;
+    view->setFrameSize(picture);
 }
 
 Vec2 WindowRunner::toPixels(int x, int y) const {
     const Size pixels = window_->drawableSize(), units = window_->windowSize();
     const float sx = units.width > 0 ? pixels.width / units.width : 1;
     const float sy = units.height > 0 ? pixels.height / units.height : 1;
-    return {float(x) * sx, float(y) * sy};
+    const Rect picture = window_->pictureRect();
+    return {float(x) * sx - picture.getMinX(), float(y) * sy - picture.getMinY()};
+}
+
+bool WindowRunner::onPicture(Vec2 pixels) const {
+    const Size picture = window_->pictureRect().size;
+    return pixels.x >= 0 && pixels.y >= 0 && pixels.x < picture.width && pixels.y < picture.height;
 }
 
 void WindowRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
@@ -171,10 +178,16 @@ void WindowRunner::handleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+        {
             if (e.button.button != SDL_BUTTON_LEFT || pressed_) break;
+            // A press on a band reaches nothing: no touch begins, so its moves and release
+            // are not the game's either.
+            const Vec2 at = toPixels(e.button.x, e.button.y);
+            if (!onPicture(at)) break;
             pressed_ = true;
-            touch(InputEvent::Kind::TouchBegan, toPixels(e.button.x, e.button.y));
+            touch(InputEvent::Kind::TouchBegan, at);
             break;
+        }
         case SDL_MOUSEMOTION:
             if (!pressed_) break;
             movePending_ = true;  // one move a frame, at the latest point

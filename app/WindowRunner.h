@@ -10,7 +10,9 @@
 // the back key, code 6. Minimising or hiding the window sends the game to the background
 // (its frame loop stops); restoring it brings the game back. F11 switches desktop full
 // screen on and off; F12 writes screenshot-N.png (the first N not taken) into the working
-// directory. Resizing re-stretches the design space over the new size (exact fit).
+// directory. The design space is stretched over the window's size at launch (exact fit); resized
+// or full screen in another shape, the picture keeps the launch shape between bands (see
+// SdlWindow), touches are mapped through it, and a press on a band is nobody's touch.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ class SdlWindow;
 struct WindowSettings {
     // Hold frames to 60 per second; off, frames run as fast as they can (tests).
     bool paced = true;
-    // Passed to the desktop host (tests answer its dialogs); its quit is the runner's.
+    // Passed to the desktop host (tests fix its gate's questions); its quit is the runner's.
     DesktopHostHooks host;
 };
 
@@ -70,7 +72,9 @@ private:
     bool afterFrame();
     void pumpEvents();
     void followDrawableSize();
+    // A point in window coordinates to pixels of the picture, from its top-left corner.
     engine::Vec2 toPixels(int windowX, int windowY) const;
+    bool onPicture(engine::Vec2 pixels) const;
     void touch(engine::InputEvent::Kind phase, engine::Vec2 pixels);
     void flushMove();
     void endPress();

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "WebHost.h"
+#include "core/Dialogs.h"
 #include "core/Director.h"
 #include "platform/GLView.h"
 #include "render/GLRenderer.h"
@@ -55,7 +57,10 @@ bool BrowserRunner::start(std::string& error) {
         canvas_ = WebCanvas::open(kCanvas, GLView::getGLContextAttrs(), why);
         if (!canvas_) return false;
         if (settings_.fixedScreen) canvas_->setFixedSize(options_.screenWidth, options_.screenHeight);
-        else canvas_->fitToPage();
+        else {
+            canvas_->keepShape(Size(float(options_.screenWidth), float(options_.screenHeight)));
+            canvas_->fitToPage();
+        }
         canvas_->setPresenting(!(settings_.unpaced && !commands_.empty()));
         renderer = createRenderer(canvas_->context());
         if (!renderer->hasPixels()) {
@@ -97,6 +102,12 @@ void BrowserRunner::run() {
 void BrowserRunner::tick() {
     if (stopped_) return;
     followCanvasSize();
+    followAway();
+    runTick();
+    publishDialog();  // as the frames just run left it
+}
+
+void BrowserRunner::runTick() {
     const double now = emscripten_get_now();
     if (settings_.unpaced) {
         while (!stopped_ && settings_.unpaced && emscripten_get_now() - now < kUnpacedBudgetMs) frame();
@@ -155,6 +166,39 @@ void BrowserRunner::followCanvasSize() {
     GLView* view = Director::getInstance()->getOpenGLView();
     const Size pixels = canvas_->pixelSize();
     if (view && pixels.width > 0 && pixels.height > 0 && !(pixels == view->getFrameSize())) view->setFrameSize(pixels);
+}
+
+void BrowserRunner::followAway() {
+    // The page's own screens (screens.js): "turn the device" and the goodbye screen.
+    const bool away = EM_ASM_INT({ return Module.screens && Module.screens.away() ? 1 : 0; }) != 0;
+    if (away == away_) return;
+    away_ = away;
+    followBackground();
+}
+
+void BrowserRunner::followBackground() {
+    if (hidden_ || away_) enterBackground();
+    else returnToForeground();
+}
+
+void BrowserRunner::publishDialog() {
+    std::string json = "null";
+    if (const Dialog* dialog = shownDialog()) {
+        json = "{\"question\":\"" + dialog->question() + "\",\"buttons\":{";
+        bool first = true;
+        for (const std::string& name : Dialog::buttonNames()) {
+            const std::optional<Vec2> at = dialog->buttonCentre(name);
+            if (!at) continue;
+            const Vec2 client = canvas_->pixelsToClient(Director::getInstance()->convertToUI(*at));
+            json += std::string(first ? "" : ",") + "\"" + name + "\":[" + std::to_string(client.x) + "," +
+                    std::to_string(client.y) + "]";
+            first = false;
+        }
+        json += "}}";
+    }
+    if (json == publishedDialog_) return;
+    publishedDialog_ = json;
+    EM_ASM({ Module.nurseryDialog = JSON.parse(UTF8ToString($0)); }, json.c_str());
 }
 
 void BrowserRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
@@ -283,8 +327,8 @@ int BrowserRunner::onVisibility(int, const void* event, void* self) {
     auto& r = *static_cast<BrowserRunner*>(self);
     const auto& e = *static_cast<const EmscriptenVisibilityChangeEvent*>(event);
     if (r.stopped_) return 0;
-    if (e.hidden) r.enterBackground();
-    else r.returnToForeground();
+    r.hidden_ = e.hidden;
+    r.followBackground();
     return 0;
 }
 

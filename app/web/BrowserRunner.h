@@ -8,8 +8,10 @@
 // The page's input becomes the game's, echoed to the trace as the script's is: the left mouse
 // button and the first finger on the canvas are touch 0 (began, moved at most once a frame,
 // ended); Escape is a release of the back key; the page hidden or shown sends the game to the
-// background or brings it back. A script (read whole first) is replayed as its frames pass,
-// then "trace end" is written and the game plays on; `quit` stops the frame loop.
+// background or brings it back, and so do the page's "turn the device" and goodbye screens
+// (screens.js). The canvas keeps the page's launch shape (WebCanvas). A script (read whole
+// first) is replayed as its frames pass, then "trace end" is written and the game plays on;
+// `quit` stops the frame loop.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ public:
 
 private:
     void tick();
+    void runTick();
     void frame();
     void runFrame();
     void scriptEnded();
@@ -52,6 +55,12 @@ private:
     void endPress();
     void enterBackground();
     void returnToForeground();
+    // The page's turn-the-device and goodbye screens send the game to the background too.
+    void followAway();
+    void followBackground();
+    // For the page's tests: the dialog on show as Module.nurseryDialog, its question and its
+    // buttons' client points (null when none is up).
+    void publishDialog();
 
     // emscripten's HTML5 callbacks
     static int onMouse(int type, const void* event, void* self);
@@ -72,6 +81,9 @@ private:
     double lastTick_ = 0;   // ms
     double owedFrames_ = 0;
     bool inBackground_ = false;
+    bool hidden_ = false;  // the page is hidden
+    bool away_ = false;    // the page shows its turn-the-device or goodbye screen
+    std::string publishedDialog_ = "null";
     bool mousePressed_ = false;
     long finger_ = -1;      // the touch identifier of the finger that plays, -1: none
     bool movePending_ = false;

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <random>
 
+#include <emscripten/em_asm.h>
+
+#include "core/Dialogs.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -11,8 +14,6 @@ using engine::log;
 
 extern "C" {
 int nursery_offer_file(const char* path, const char* name, const char* mime);
-int nursery_ask_number(const char* question);
-void nursery_alert(const char* text);
 }
 
 bool WebHost::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
@@ -22,12 +23,13 @@ bool WebHost::hasMethod(const std::string& cls, const std::string& method, const
 void WebHost::callVoid(const std::string&, const std::string& method) {
     if (method == "SaveImageToAlbum") saveImageToAlbum();
     else if (method == "moreApps") moreApps();
+    else if (method == "showExitDialog") showExitDialog();
 }
 
 bool WebHost::callBool(const std::string&, const std::string&) { return false; }
 
 void WebHost::showMessageBox(const std::string& title, const std::string& text) {
-    nursery_alert((title + "\n\n" + text).c_str());
+    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
 }
 
 bool WebHost::saveImageToAlbum() {
@@ -52,16 +54,27 @@ bool WebHost::saveImageToAlbum() {
     return true;
 }
 
-bool WebHost::moreApps() {
+void WebHost::moreApps() {
     // Apart from the game's seeded random sources, so that the question changes nothing the
     // game does next.
-    std::random_device device;
-    const int a = 6 + int(device() % 4), b = 3 + int(device() % 7);
-    const std::string question = "For grown-ups: what is " + std::to_string(a) + " times " + std::to_string(b) + "?";
-    if (nursery_ask_number(question.c_str()) != a * b) {
-        log("host: more apps: the grown-up's question was not answered");
-        return false;
-    }
-    log("host: more apps asked for by a grown-up (the page opens no links)");
-    return true;
+    auto random = [] { return uint32_t(std::random_device{}()); };
+    const bool shown = engine::showParentalGate(random, [](engine::GateResult result) {
+        switch (result) {
+            case engine::GateResult::Passed: log("host: more apps asked for by a grown-up (the page opens no links)"); break;
+            case engine::GateResult::WrongAnswers:
+                log("host: more apps: the parental gate was not passed (three wrong answers)");
+                break;
+            case engine::GateResult::Closed: log("host: more apps: the parental gate was closed"); break;
+        }
+    });
+    if (!shown) log("host: the parental gate is not shown: another dialog is up");
+}
+
+void WebHost::showExitDialog() {
+    const bool shown = engine::showExitQuestion([](bool leave) {
+        if (!leave) return;
+        log("host: leave chosen in the exit dialog: the page says goodbye");
+        EM_ASM({ Module.screens.showGoodbye(); });
+    });
+    if (!shown) log("host: the exit question is not shown: another dialog is up");
 }

@@ -3,9 +3,11 @@
 //
 //   SaveImageToAlbum  offers the picture the game saved ("Image_Save.png" in the writable
 //                     directory) as a download, nursery-YYYYMMDD-HHMMSS.png.
-//   moreApps          asks a grown-up a sum first, then only logs that the page was asked for:
-//                     the game opens no links.
-//   showExitDialog    nothing: a page is left by its browser, not by the game.
+//   moreApps          the parental gate (a sum a grown-up types on a keypad, drawn by the
+//                     engine over the game, core/Dialogs.h), then only logs that the page was
+//                     asked for: the game opens no links.
+//   showExitDialog    the exit question; leave shows the page's goodbye screen (a page cannot
+//                     close itself) with a play-again button, stay plays on.
 //   isConnectedToInternet, isRewardedVideoLoaded   false.
 //   everything else   (advertising, sharing, rating) shows nothing: the bridge's trace line is
 //                     the whole report.
@@ -22,6 +24,7 @@ public:
 
     // True when the picture was offered.
     bool saveImageToAlbum();
-    // True when the grown-up's answer was right.
-    bool moreApps();
+    // Each shows its dialog and returns; the answer is acted on (and logged) when it comes.
+    void moreApps();
+    void showExitDialog();
 };

@@ -6,6 +6,7 @@
 #include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
 #include "base/FrameClock.h"
+#include "core/Overlay.h"
 #include "platform/GLView.h"
 #include "platform/Trace.h"
 #include "render/Renderer.h"
@@ -43,6 +44,8 @@ void Director::reset() {
         }
         d->stack_.clear();
         d->running_ = nullptr;
+        d->overlay_.reset();
+        d->closedOverlays_.clear();
         AutoreleasePool::instance().drain();
     }
     Stage& stage = Stage::get();
@@ -173,6 +176,7 @@ void Director::dispatchQueuedInput() {
     if (!view) return;
     EventDispatcher& dispatcher = *getEventDispatcher();
     for (const InputEvent& e : view->takeQueuedInput()) {
+        if (overlayTakes(e, convertToGL(e.viewPoint))) continue;
         Scene* target = running_ ? running_->destination() : nullptr;
         if (e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::KeyReleased) {
             dispatcher.dispatchKey(e.key, e.kind == InputEvent::Kind::KeyReleased, target);
@@ -196,6 +200,45 @@ void Director::dispatchQueuedInput() {
     }
 }
 
+bool Director::overlayTakes(const InputEvent& e, Vec2 location) {
+    using Kind = InputEvent::Kind;
+    if (e.kind == Kind::KeyPressed || e.kind == Kind::KeyReleased) {
+        if (!overlay_) return false;
+        if (e.kind == Kind::KeyReleased) overlay_->keyReleased(e.key);
+        return true;
+    }
+    using Phase = EventDispatcher::TouchPhase;
+    if (e.kind == Kind::TouchBegan) {
+        if (!overlay_) {
+            overlayTouches_.erase(e.touchId);
+            return false;
+        }
+        overlayTouches_.insert(e.touchId);
+        overlay_->touch(Phase::Began, location);
+        return true;
+    }
+    if (!overlayTouches_.count(e.touchId)) return false;
+    if (e.kind != Kind::TouchMoved) overlayTouches_.erase(e.touchId);
+    const Phase phase = e.kind == Kind::TouchMoved ? Phase::Moved : e.kind == Kind::TouchEnded ? Phase::Ended : Phase::Cancelled;
+    if (overlay_) overlay_->touch(phase, location);
+    return true;  // a touch of an overlay since closed ends with it
+}
+
+bool Director::showOverlay(std::unique_ptr<Overlay> overlay) {
+    if (!overlay || overlay_) return false;
+    overlay_ = std::move(overlay);
+    return true;
+}
+
+void Director::closeOverlay() {
+    if (overlay_) closedOverlays_.push_back(std::move(overlay_));
+}
+
+void Director::drawScreen(Renderer& renderer) {
+    if (running_) running_->visit(renderer, AffineTransform::identity());
+    if (overlay_) overlay_->root().visit(renderer, AffineTransform::identity());
+}
+
 void Director::drawFrame(float dt) {
     if (dt <= 0) dt = float(animationInterval_);
     FrameClock::advance();
@@ -208,21 +251,17 @@ void Director::drawFrame(float dt) {
         stage.tellRendererDesignSize();
         Renderer& renderer = stage.renderer();
         renderer.beginFrame();
-        running_->visit(renderer, AffineTransform::identity());
+        drawScreen(renderer);
         renderer.endFrame();
     }
+    closedOverlays_.clear();
     AutoreleasePool::instance().drain();
 }
 
 bool Director::captureScreen(Image& out) {
     Stage& stage = Stage::get();
     stage.tellRendererDesignSize();
-    Scene* shown = running_;
-    return stage.renderer().captureScreen(
-        [shown](Renderer& renderer) {
-            if (shown) shown->visit(renderer, AffineTransform::identity());
-        },
-        out);
+    return stage.renderer().captureScreen([this](Renderer& renderer) { drawScreen(renderer); }, out);
 }
 
 void Director::stopAnimation() {

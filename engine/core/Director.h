@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class ActionManager;
 class EventDispatcher;
 class GLView;
 struct Image;
+class Overlay;
+struct InputEvent;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -75,6 +78,14 @@ public:
     // Touch input on or off (off for the whole of a transition).
     void setTouchEnabled(bool on);
 
+    // ---- the modal overlay (core/Overlay.h): drawn over the scene, it takes the input
+    // Shows `overlay`; false, and nothing changes, while another one is up.
+    bool showOverlay(std::unique_ptr<Overlay> overlay);
+    // Takes the overlay down at once (it sees no more input and is not drawn again); it is
+    // destroyed at the end of the frame, so an overlay may close itself from its own handler.
+    void closeOverlay();
+    Overlay* getOverlay() const { return overlay_.get(); }
+
     // Draws the running scene onto the screen, at the frame's pixel size, and reads it back
     // (rows from the top). Draws only: no time passes and no frame is counted. False without
     // pixels (the null renderer) or when the screen cannot be read back.
@@ -89,6 +100,9 @@ private:
     // A transition that ended: its incoming scene, already entered, takes its place.
     void finishTransition(Scene* transition, Scene* incoming);
     void dispatchQueuedInput();
+    // Whether the overlay takes the event (and has been given it).
+    bool overlayTakes(const InputEvent& e, Vec2 location);
+    void drawScreen(Renderer& renderer);
 
     std::vector<Scene*> stack_;  // retained
     Scene* running_ = nullptr;
@@ -99,6 +113,9 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     uint64_t totalFrames_ = 0;
     std::map<int, RefPtr<Touch>> touches_;  // touches in progress, by id
+    std::unique_ptr<Overlay> overlay_;
+    std::vector<std::unique_ptr<Overlay>> closedOverlays_;  // destroyed at the frame's end
+    std::set<int> overlayTouches_;  // touches that began on the overlay, by id
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // An OpenGL ES 2 context the renderer draws with. Headless, EGL supplies one with no window
 // (HeadlessContext.h); a window runner supplies its own (for instance from SDL2).
+#include "base/Color.h"
 #include "base/Math.h"
 
 namespace engine {
@@ -18,6 +19,14 @@ public:
     // one (headless) the renderer draws the screen into a framebuffer object of
     // framebufferSize(), and only when asked to.
     virtual bool presentsFrames() const = 0;
+    // Where on the screen the picture is drawn, in whole pixels from the bottom-left: all of it
+    // unless the context keeps an aspect ratio (a window resized to another shape). The rest
+    // of the screen is filled with bandColor() before each frame.
+    virtual Rect pictureArea() const {
+        const Size s = framebufferSize();
+        return Rect(0, 0, s.width, s.height);
+    }
+    virtual Color4F bandColor() const { return Color4F{0, 0, 0, 1}; }
 };
 
 }  // namespace engine

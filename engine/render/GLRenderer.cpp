@@ -130,6 +130,8 @@ private:
     void clearFramebuffer(Color4F premultiplied);
     void useProgramState();
     Size frame() const { return context_->framebufferSize(); }
+    // The screen's viewport: the context's picture area, checked against the screen.
+    Viewport pictureViewport() const;
 
     std::unique_ptr<GLContext> context_;
     GLuint program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
@@ -437,8 +439,7 @@ bool GLRenderer::applyTarget() {
         viewport = target_.viewport;
         projection_ = target_.projection;
     } else {
-        const Size size = frame();
-        viewport = Viewport{0, 0, int(size.width), int(size.height)};
+        viewport = pictureViewport();
         projection_ = screenProjection();
         if (!presentsFrames()) {
             if (!screen_) screen_ = Texture2D::createRenderTarget(viewport.width, viewport.height);
@@ -457,7 +458,34 @@ bool GLRenderer::applyTarget() {
 }
 
 void GLRenderer::clearBound(Color4F c) {
-    if (applyTarget()) clearFramebuffer(c);
+    if (!applyTarget()) return;
+    const Size size = frame();
+    const bool banded = !targetTexture_ && !(viewport_ == Viewport{0, 0, int(size.width), int(size.height)});
+    if (!banded) {
+        clearFramebuffer(c);
+        return;
+    }
+    // The bands around a picture that keeps its aspect take the band colour; the picture the
+    // colour asked for.
+    const Color4F band = context_->bandColor();
+    clearFramebuffer(Color4F{band.r * band.a, band.g * band.a, band.b * band.a, band.a});
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scissorValid_ = false;
+}
+
+Viewport GLRenderer::pictureViewport() const {
+    const Size size = frame();
+    const Rect area = context_->pictureArea();
+    const Viewport whole{0, 0, int(size.width), int(size.height)};
+    const Viewport picture{int(area.getMinX()), int(area.getMinY()), int(area.size.width), int(area.size.height)};
+    // A picture area outside the screen, or with none, is taken as the whole screen.
+    if (picture.width <= 0 || picture.height <= 0 || picture.x < 0 || picture.y < 0 ||
+        picture.x + picture.width > whole.width || picture.y + picture.height > whole.height)
+        return whole;
+    return picture;
 }
 
 void GLRenderer::clearFramebuffer(Color4F c) {

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace engine {
@@ -12,7 +14,8 @@ namespace {
 
 class SdlGLContext final : public GLContext {
 public:
-    SdlGLContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    SdlGLContext(const SdlWindow& owner, SDL_Window* window, SDL_GLContext context)
+        : owner_(owner), window_(window), context_(context) {}
 
     bool makeCurrent() override {
         if (SDL_GL_GetCurrentContext() == context_) return true;
@@ -25,8 +28,19 @@ public:
         return Size(float(w), float(h));
     }
     bool presentsFrames() const override { return true; }
+    Rect pictureArea() const override {
+        // GL counts rows from the bottom.
+        const Rect r = owner_.pictureRect();
+        const Size drawable = framebufferSize();
+        return Rect(r.getMinX(), drawable.height - r.getMaxY(), r.size.width, r.size.height);
+    }
+    Color4F bandColor() const override {
+        const Color4B c = SdlWindow::kBandColor;
+        return Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1};
+    }
 
 private:
+    const SdlWindow& owner_;
     SDL_Window* window_;
     SDL_GLContext context_;
 };
@@ -108,7 +122,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, 
     keepLoaded(loadedBefore);
     // Frames wait for the display's refresh where the driver can; the runner paces them too.
     SDL_GL_SetSwapInterval(1);
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context, Size(float(width), float(height))));
 }
 
 SdlWindow::~SdlWindow() {
@@ -140,6 +154,21 @@ bool SdlWindow::setFullscreen(bool on) {
     return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
-std::unique_ptr<GLContext> SdlWindow::context() { return std::make_unique<SdlGLContext>(window_, glContext_); }
+Rect SdlWindow::fitShape(Size area, Size shape) {
+    const Rect whole(0, 0, area.width, area.height);
+    if (!(area.width > 0 && area.height > 0 && shape.width > 0 && shape.height > 0)) return whole;
+    const double aspect = double(shape.width) / double(shape.height);
+    const double fittedWidth = std::round(double(area.height) * aspect);
+    if (std::fabs(fittedWidth - area.width) <= 1) return whole;
+    if (fittedWidth < area.width) {  // wider than the shape: bands left and right
+        const float left = std::floor((area.width - float(fittedWidth)) / 2);
+        return Rect(left, 0, float(fittedWidth), area.height);
+    }
+    const float height = float(std::max(1.0, std::round(double(area.width) / aspect)));
+    const float top = std::floor((area.height - height) / 2);  // taller: bands above and below
+    return Rect(0, top, area.width, height);
+}
+
+std::unique_ptr<GLContext> SdlWindow::context() { return std::make_unique<SdlGLContext>(*this, window_, glContext_); }
 
 }  // namespace engine

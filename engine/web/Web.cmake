@@ -21,9 +21,10 @@ target_link_options(nursery PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency','FS_createPath','FS_createDataFile','FS_createPreloadedFile']"
-  --js-library ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
+  --js-library ${CMAKE_SOURCE_DIR}/engine/web/bridge.js
+  --post-js ${CMAKE_SOURCE_DIR}/engine/web/screens.js)
 set_target_properties(nursery PROPERTIES SUFFIX .js
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/bridge.js)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/web/bridge.js;${CMAKE_SOURCE_DIR}/engine/web/screens.js")
 # The page's start screen ships inside nursery.js, ahead of the program.
 target_link_options(nursery PRIVATE --pre-js ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)
 set_property(TARGET nursery APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/start-screen.js)

@@ -3,6 +3,7 @@
 #include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -62,12 +63,33 @@ Size WebCanvas::pixelSize() const {
     return Size(float(w), float(h));
 }
 
+Rect WebCanvas::fitShape(Size page, Size shape) {
+    const Rect whole(0, 0, page.width, page.height);
+    if (!(page.width > 0 && page.height > 0 && shape.width > 0 && shape.height > 0)) return whole;
+    const double aspect = double(shape.width) / double(shape.height);
+    const double width = double(page.height) * aspect;
+    if (std::fabs(width - page.width) <= 1) return whole;
+    if (width < page.width) return Rect(float((page.width - width) / 2), 0, float(width), page.height);
+    const double height = double(page.width) / aspect;
+    return Rect(0, float((page.height - height) / 2), page.width, float(height));
+}
+
 bool WebCanvas::fitToPage() {
     if (fixed_) return false;
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const double pageW = EM_ASM_DOUBLE({ return window.innerWidth; });
+    const double pageH = EM_ASM_DOUBLE({ return window.innerHeight; });
+    if (pageW <= 0 || pageH <= 0) return false;
+    const Size page{float(pageW), float(pageH)};
+    if (!(shape_.width > 0)) shape_ = page;
+    const Rect box = fitShape(page, shape_);
+    EM_ASM({
+        var s = document.querySelector(UTF8ToString($0)).style;
+        s.position = 'fixed';
+        s.left = $1 + 'px'; s.top = $2 + 'px'; s.width = $3 + 'px'; s.height = $4 + 'px';
+    }, selector_.c_str(), box.getMinX(), box.getMinY(), box.size.width, box.size.height);
     const double ratio = emscripten_get_device_pixel_ratio();
-    const int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
+    const int w = std::max(1, int(std::lround(box.size.width * ratio)));
+    const int h = std::max(1, int(std::lround(box.size.height * ratio)));
     const Size now = pixelSize();
     if (int(now.width) == w && int(now.height) == h) return false;
     emscripten_set_canvas_element_size(selector_.c_str(), w, h);
@@ -92,6 +114,18 @@ Vec2 WebCanvas::clientToPixels(double clientX, double clientY) const {
     const Size pixels = pixelSize();
     const double sx = cssW > 0 ? pixels.width / cssW : 1, sy = cssH > 0 ? pixels.height / cssH : 1;
     return Vec2(float((clientX - left) * sx), float((clientY - top) * sy));
+}
+
+Vec2 WebCanvas::pixelsToClient(Vec2 p) const {
+    const double left = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; },
+                                      selector_.c_str());
+    const double top = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; },
+                                     selector_.c_str());
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const Size pixels = pixelSize();
+    const double sx = pixels.width > 0 ? cssW / pixels.width : 1, sy = pixels.height > 0 ? cssH / pixels.height : 1;
+    return Vec2(float(left + p.x * sx), float(top + p.y * sy));
 }
 
 }  // namespace engine

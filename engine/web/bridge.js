@@ -1,6 +1,6 @@
 // The browser's side of the engine's web backend: Web Audio for the sound, and the page's
 // services the game's host and driver use (the console trace, downloads, the stored files'
-// persistence, a grown-up's question). Linked into nursery.js with --js-library.
+// persistence). Linked into nursery.js with --js-library.
 mergeInto(LibraryManager.library, {
   $NurseryAudio__postset: 'Module.nurseryAudio = NurseryAudio;',  // for the page: unlock(), and its tests
   $NurseryAudio: {
@@ -250,12 +250,5 @@ mergeInto(LibraryManager.library, {
       if (P.syncAgain) { P.syncAgain = false; _nursery_store_sync(); }
     });
   },
-  // A whole-number answer typed by the user; -1 when there is none.
-  nursery_ask_number: function(question) {
-    var answer = window.prompt(UTF8ToString(question));
-    if (answer === null || !/^\s*\d+\s*$/.test(answer)) return -1;
-    return parseInt(answer, 10);
-  },
-  nursery_alert: function(text) { window.alert(UTF8ToString(text)); },
   nursery_now_ms: function() { return performance.now(); },
 });

@@ -1,5 +1,5 @@
-// The desktop host: the album copy, the exit dialog and the parental gate, with a fake home
-// directory and dialogs the tests answer.
+// The desktop host: the album copy with a fake home directory; the exit question, the parental
+// gate and the notice drawn over a headless game and answered by taps.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,10 +9,14 @@
 #include <functional>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 
 #include "DesktopHost.h"
+#include "PackOptions.h"
+#include "core/Dialogs.h"
+#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/HostBridge.h"
 #include "TestSupport.h"
@@ -46,15 +50,8 @@ protected:
     }
     void TearDown() override { engine::FileUtils::getInstance()->setWritablePath(previousWritable); }
 
-    DesktopHost host(std::vector<int> answers = {}) {
+    DesktopHost host() {
         DesktopHostHooks hooks;
-        hooks.ask = [this, answers](const HostDialog& d) mutable {
-            dialogs.push_back(d);
-            if (answers.empty()) return -1;
-            const int a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        };
         hooks.quit = [this] { ++quits; };
         hooks.now = [] { return std::time_t(1700000000); };  // 2023-11-14, 22:13:20 UTC
         hooks.random = [this] { return draw; };
@@ -71,7 +68,6 @@ protected:
     std::string home;  // root, without the trailing slash
     ScopedEnv home_, config_, pictures_;
     std::string previousWritable;
-    std::vector<HostDialog> dialogs;
     int quits = 0;
     uint32_t draw = 0;
 };
@@ -171,49 +167,6 @@ TEST_F(DesktopHostTest, TheBridgeReachesTheAlbum) {
     engine::HostBridge::setBackend(std::make_unique<engine::RecordingHost>());
 }
 
-TEST_F(DesktopHostTest, TheExitDialogQuitsOnlyOnQuit) {
-    DesktopHost desktop = host({1, 0, -1});
-    desktop.showExitDialog();
-    EXPECT_EQ(quits, 1);
-    desktop.showExitDialog();  // keep playing
-    desktop.showExitDialog();  // closed
-    EXPECT_EQ(quits, 1);
-    ASSERT_EQ(dialogs.size(), 3u);
-    EXPECT_EQ(dialogs[0].buttons, (std::vector<std::string>{"Keep playing", "Quit"}));
-    // Return and Escape keep playing.
-    EXPECT_EQ(dialogs[0].returnButton, 0);
-    EXPECT_EQ(dialogs[0].escapeButton, 0);
-}
-
-TEST_F(DesktopHostTest, TheParentalGateOpensOnlyOnTheRightAnswer) {
-    std::set<int> places;
-    for (uint32_t r = 0; r < 3000; r += 7) {
-        const ParentalGate gate = makeParentalGate(r);
-        ASSERT_EQ(gate.answers.size(), 3u);
-        ASSERT_EQ(std::set<std::string>(gate.answers.begin(), gate.answers.end()).size(), 3u) << gate.question;
-        int a = 0, b = 0;
-        ASSERT_EQ(std::sscanf(gate.question.c_str(), "What is %d times %d?", &a, &b), 2) << gate.question;
-        EXPECT_EQ(gate.answers[size_t(gate.rightAnswer)], std::to_string(a * b)) << gate.question;
-        for (const std::string& answer : gate.answers) EXPECT_GT(std::stoi(answer), 0) << gate.question;
-        places.insert(gate.rightAnswer);
-    }
-    EXPECT_EQ(places, (std::set<int>{0, 1, 2}));  // no fixed place to learn
-
-    draw = 12345;
-    const ParentalGate gate = makeParentalGate(draw);
-    const int wrong = (gate.rightAnswer + 1) % 3;
-    TraceCapture trace;
-    DesktopHost desktop = host({wrong, -1, gate.rightAnswer});
-    EXPECT_FALSE(desktop.moreApps());
-    EXPECT_FALSE(desktop.moreApps());
-    EXPECT_TRUE(desktop.moreApps());
-    EXPECT_EQ(dialogs[0].buttons, gate.answers);
-    EXPECT_NE(dialogs[0].text.find(gate.question), std::string::npos);
-    EXPECT_EQ(dialogs[0].returnButton, -1);  // no answer by default
-    EXPECT_EQ(trace.lines.back(), "log host: more apps asked for by a grown-up (the desktop opens no links)");
-    EXPECT_EQ(quits, 0);
-}
-
 TEST_F(DesktopHostTest, EverythingElseShowsNothing) {
     DesktopHost desktop = host();
     for (const char* method : {"showFullAd", "showBanner", "hideBanner", "showBoxAd", "hideBoxAd", "showRewardedAd",
@@ -221,13 +174,146 @@ TEST_F(DesktopHostTest, EverythingElseShowsNothing) {
         EXPECT_TRUE(desktop.hasMethod(engine::kHostActivityClass, method, "()V")) << method;
         desktop.callVoid(engine::kHostActivityClass, method);
     }
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(engine::Director::getInstance()->getOverlay(), nullptr);
     EXPECT_TRUE(desktop.hasMethod(engine::kHostConnectivityClass, "isConnectedToInternet", "()Z"));
     EXPECT_FALSE(desktop.callBool(engine::kHostConnectivityClass, "isConnectedToInternet"));
     EXPECT_FALSE(desktop.callBool(engine::kHostActivityClass, "isRewardedVideoLoaded"));
     EXPECT_FALSE(desktop.hasMethod(engine::kHostActivityClass, "openBrowser", "()V"));
     EXPECT_FALSE(desktop.hasMethod(engine::kHostActivityClass, "showFullAd", "()Z"));
+}
+
+// ---- the dialogs, drawn over a running game and answered by taps
+
+class DesktopDialogTest : public SessionFixture {
+protected:
+    void SetUp() override {
+        start(packOptions(1024, 768, "Main_Screen"));
+        session->frames(2);
+    }
+    DesktopHost host(std::vector<uint32_t> draws = {}) {
+        DesktopHostHooks hooks;
+        hooks.quit = [this] { ++quits; };
+        hooks.random = [this, draws]() mutable {
+            if (draws.empty()) return uint32_t(0);
+            const uint32_t r = draws.front();
+            draws.erase(draws.begin());
+            return r;
+        };
+        return DesktopHost(std::move(hooks));
+    }
+    // Taps the shown dialog's button; false when no dialog shows one by that name.
+    bool press(const std::string& button) {
+        engine::Dialog* dialog = engine::shownDialog();
+        const std::optional<engine::Vec2> at = dialog ? dialog->buttonCentre(button) : std::nullopt;
+        if (!at) return false;
+        session->tap(*at);
+        return true;
+    }
+    bool dialogShown() const { return engine::shownDialog() != nullptr; }
+    // The log lines since trace line `from`.
+    std::vector<std::string> logs(size_t from) const {
+        std::vector<std::string> out;
+        for (const std::string& e : events(from))
+            if (e.rfind("log ", 0) == 0) out.push_back(e.substr(4));
+        return out;
+    }
+
+    int quits = 0;
+};
+
+TEST_F(DesktopDialogTest, TheExitQuestionLeavesOnlyOnLeaveAndTheSceneHearsNoTouchMeanwhile) {
+    DesktopHost desktop = host();
+    desktop.showExitDialog();
+    ASSERT_TRUE(dialogShown());
+    size_t mark = trace.size();
+    session->tap({20, 20});  // the backdrop: nothing, for the dialog or the scene
+    ASSERT_TRUE(press("stay"));
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(logs(mark), std::vector<std::string>{});  // the title logs every touch it hears
+    EXPECT_EQ(quits, 0);
+
+    desktop.showExitDialog();
+    session->key(6);  // the back key stays too
+    EXPECT_FALSE(dialogShown());
+    desktop.showExitDialog();
+    desktop.showExitDialog();  // one question at a time
+    mark = trace.size();
+    ASSERT_TRUE(press("leave"));
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(logs(mark), std::vector<std::string>{"host: quit chosen in the exit dialog"});
+    EXPECT_EQ(quits, 1);
+
+    session->tap({20, 20});  // the scene hears touches again
+    EXPECT_EQ(logs(trace.size() - 2), std::vector<std::string>{"Vec2(20.00,20.00)"});
+}
+
+TEST_F(DesktopDialogTest, TheGateRefusesWrongAnswersClosesAfterThreeAndPassesTheRightOne) {
+    // Draws 0, 1, 2: the sums 2 + 8, 2 + 9, 3 + 7 (10, 11, 10).
+    DesktopHost desktop = host({0, 1, 2, 3});
+    desktop.moreApps();
+    ASSERT_TRUE(dialogShown());
+    size_t mark = trace.size();
+    for (const char* key : {"1", "1", "ok"}) ASSERT_TRUE(press(key));  // 11, not 10
+    EXPECT_TRUE(dialogShown());
+    for (const char* key : {"1", "0", "ok"}) ASSERT_TRUE(press(key));  // 10, not 11
+    EXPECT_TRUE(dialogShown());
+    for (const char* key : {"1", "0", "5"}) ASSERT_TRUE(press(key));  // a third digit is wrong
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(logs(mark), std::vector<std::string>{"host: more apps: the parental gate was not passed (three wrong answers)"});
+
+    desktop = host({5, 0, 1});  // 4 + 6, then 2 + 8, then 2 + 9
+    desktop.moreApps();
+    mark = trace.size();
+    ASSERT_TRUE(press("ok"));  // nothing typed: wrong
+    for (const char* key : {"1", "2", "ok"}) ASSERT_TRUE(press(key));
+    EXPECT_TRUE(dialogShown());
+    for (const char* key : {"1", "1", "ok"}) ASSERT_TRUE(press(key));
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(logs(mark), std::vector<std::string>{"host: more apps asked for by a grown-up (the desktop opens no links)"});
+
+    desktop.moreApps();
+    mark = trace.size();
+    ASSERT_TRUE(press("close"));
+    desktop.moreApps();
+    session->key(6);
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(logs(mark), (std::vector<std::string>{"host: more apps: the parental gate was closed",
+                                                    "host: more apps: the parental gate was closed"}));
+    EXPECT_EQ(quits, 0);
+}
+
+// A toddler tapping anywhere on the screen, ten thousand times, the gate opened again whenever
+// it closes: it never opens. (Three keys must be hit in a row, each about 1 % of the screen:
+// some 0.016 openings are to be expected in ten thousand taps.)
+TEST_F(DesktopDialogTest, TenThousandRandomTapsNeverPassTheGate) {
+    std::mt19937 taps(1);
+    DesktopHostHooks hooks;
+    std::mt19937 questions(7);
+    hooks.random = [&questions] { return uint32_t(questions()); };
+    DesktopHost desktop(std::move(hooks));
+    const size_t mark = trace.size();
+    int gates = 0;
+    std::uniform_real_distribution<float> x(0, 1024), y(0, 768);
+    for (int i = 0; i < 10000; ++i) {
+        if (!dialogShown()) {
+            desktop.moreApps();
+            ++gates;
+        }
+        const engine::Vec2 at(x(taps), y(taps));
+        session->queueTouch(engine::InputEvent::Kind::TouchBegan, at);
+        session->queueTouch(engine::InputEvent::Kind::TouchEnded, at);
+        session->frames(1);
+    }
+    int passed = 0;
+    for (const std::string& line : logs(mark)) passed += line.find("asked for by a grown-up") != std::string::npos;
+    EXPECT_EQ(passed, 0);
+    EXPECT_GT(gates, 20);  // the taps did reach the keys
+}
+
+TEST_F(DesktopDialogTest, AMessageBoxIsANoticeOverTheGame) {
+    DesktopHost desktop = host();
     desktop.showMessageBox("No Ads To Display", "Please Check Internet Connection");
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].buttons, std::vector<std::string>{"OK"});
+    ASSERT_TRUE(dialogShown());
+    ASSERT_TRUE(press("ok"));
+    EXPECT_FALSE(dialogShown());
 }

@@ -196,7 +196,6 @@ TEST(KilledWritesChild, DISABLED_ExportsForEver) {
     engine::FileUtils::getInstance()->setWritablePath(std::string(root) + "/writable/");
     DesktopHostHooks hooks;
     hooks.now = [] { return std::time_t(1767225600); };  // one moment: every export looks for a new name
-    hooks.ask = [](const HostDialog&) { return -1; };
     DesktopHost host(hooks);
     for (;;) host.saveImageToAlbum();
 }

@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PackOptions.h"
+#include "ScreenNodes.h"
 #include "base/Math.h"
+#include "core/Dialogs.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
 #include "platform/GLView.h"
@@ -157,7 +161,7 @@ protected:
         Options o;
         o.screenWidth = width;
         o.screenHeight = height;
-        o.assets = "assets";
+        o.assets = assets;
         o.writable = store.path;
         settings.paced = false;
         runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
@@ -202,6 +206,7 @@ protected:
     }
 
     TempDir store;
+    std::string assets = "assets";
     std::unique_ptr<WindowRunner> runner;
     std::vector<std::string> trace;
     size_t mark = 0;
@@ -244,25 +249,105 @@ TEST_F(WindowRunnerTest, APressEndsWhenTheWindowGoesAway) {
                                                  "loop stop"}));
 }
 
-TEST_F(WindowRunnerTest, ResizingReStretchesTheDesignSpace) {
-    open(1024, 768);
-    SDL_SetWindowSize(runner->window().handle(), 800, 600);
-    runner->session().frames(1);
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    EXPECT_EQ(view->getFrameSize(), engine::Size(800, 600));
-    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
+// The extent of the pixels near `colour` inside `box` (pixels from the top-left), as
+// width / height; 0 when none match.
+double shapeOfColour(const engine::Image& image, engine::Rect box, engine::Color4B colour) {
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = std::max(0, int(box.getMinY())); y < std::min(image.height, int(box.getMaxY())); ++y)
+        for (int x = std::max(0, int(box.getMinX())); x < std::min(image.width, int(box.getMaxX())); ++x) {
+            const uint8_t* p = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+            if (std::abs(p[0] - colour.r) > 12 || std::abs(p[1] - colour.g) > 12 || std::abs(p[2] - colour.b) > 12)
+                continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right < 0 ? 0 : double(right - left + 1) / double(bottom - top + 1);
+}
 
+bool hasColourAt(const engine::Image& image, int x, int y, engine::Color4B c) {
+    const uint8_t* p = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+    return p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255;
+}
+
+TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
+    struct Case {
+        int width, height;
+        engine::Rect picture;  // in window pixels from the top-left
+        engine::Vec2 onBand;   // (-1, -1): there are no bands
+    };
+    const Case cases[] = {
+        {1200, 600, engine::Rect(200, 0, 800, 600), engine::Vec2(100, 300)},  // pillarbox
+        {1024, 768, engine::Rect(0, 0, 1024, 768), engine::Vec2(-1, -1)},     // the launch shape again
+        {700, 900, engine::Rect(0, 187, 700, 525), engine::Vec2(350, 100)},   // letterbox
+    };
+    const engine::Color4B thumbColour{0xE7, 0x4C, 0x3C, 255};  // Main_Thumb_1.png, a circle (bath)
+    WindowSettings settings;
+    settings.paced = false;
+    Options o;
+    o.scene = "Main_Level";
+    o.assets = assetPackDir();
+    o.writable = store.path;
+    runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
+    std::string error;
+    ASSERT_TRUE(runner->start(error)) << error;
+    runner->session().frames(60);  // the thumbnails have popped in
+    engine::Vec2 thumb;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(runner->window().handle(), c.width, c.height);
+        runner->session().frames(2);
+        ASSERT_EQ(runner->window().drawableSize(), engine::Size(float(c.width), float(c.height)));
+        EXPECT_EQ(runner->window().pictureRect(), c.picture);
+        EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getFrameSize(), c.picture.size);
+        EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
+
+        ASSERT_TRUE(runner->session().screenshot(store.path + "shaped.png"));
+        const engine::Image shot = readPng(store.path + "shaped.png");
+        ASSERT_EQ(shot.width, c.width);
+        ASSERT_EQ(shot.height, c.height);
+        // The thumbnail, found where the game put it, is as round on screen as in the design
+        // (it breathes: its height is a little less than its width at times).
+        const engine::Node* node = findDrawnNodeShowing(*shownScene(), "Main_Thumb_1.png", 1);
+        ASSERT_TRUE(node);
+        const engine::Rect box = screenBox(*node);
+        const engine::Vec2 view =
+            engine::Director::getInstance()->convertToUI(engine::Vec2(box.getMidX(), box.getMidY()));
+        thumb = engine::Vec2(view.x + c.picture.getMinX(), view.y + c.picture.getMinY());
+        const float reach = 130 * c.picture.size.width / 1024;
+        const double shape =
+            shapeOfColour(shot, engine::Rect(thumb.x - reach, thumb.y - reach, 2 * reach, 2 * reach), thumbColour);
+        EXPECT_NEAR(shape / (box.size.width / box.size.height), 1.0, 0.02);
+        if (c.onBand.x < 0) continue;
+        EXPECT_TRUE(hasColourAt(shot, int(c.onBand.x), int(c.onBand.y), engine::SdlWindow::kBandColor));
+        EXPECT_TRUE(hasColourAt(shot, 0, 0, engine::SdlWindow::kBandColor));
+        EXPECT_TRUE(hasColourAt(shot, c.width - 1, c.height - 1, engine::SdlWindow::kBandColor));
+        // A press on a band is nobody's touch, and so is its release on the thumbnail.
+        mark = trace.size();
+        mouse(SDL_MOUSEBUTTONDOWN, int(c.onBand.x), int(c.onBand.y));
+        mouse(SDL_MOUSEMOTION, int(thumb.x), int(thumb.y));
+        mouse(SDL_MOUSEBUTTONUP, int(thumb.x), int(thumb.y));
+        runner->session().frames(2);
+        for (const std::string& line : since()) EXPECT_NE(line.rfind("touch ", 0), 0u) << line;
+    }
+    // A click on the thumbnail in the last shape still opens its area.
     mark = trace.size();
-    mouse(SDL_MOUSEBUTTONDOWN, 400, 300);
-    mouse(SDL_MOUSEBUTTONUP, 400, 300);
-    runner->session().frames(2);  // taken after one frame, delivered in the next
-    EXPECT_EQ(since(), (std::vector<std::string>{"touch began 512 384", "touch ended 512 384",
-                                                 "log Vec2(512.00,384.00)"}));
+    mouse(SDL_MOUSEBUTTONDOWN, int(thumb.x), int(thumb.y));
+    mouse(SDL_MOUSEBUTTONUP, int(thumb.x), int(thumb.y));
+    runner->session().frames(2);
+    const std::vector<std::string> got = since();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].rfind("touch began ", 0), 0u) << got[0];
+    EXPECT_NE(std::find(got.begin(), got.end(), "scene replace Bathview fade=0.8"), got.end());
+}
 
-    EXPECT_TRUE(runner->session().screenshot(store.path + "resized.png"));
-    const engine::Image shot = readPng(store.path + "resized.png");
-    EXPECT_EQ(shot.width, 800);
-    EXPECT_EQ(shot.height, 600);
+TEST(WindowShape, TheLargestRectangleOfTheOpeningShapeCentred) {
+    using engine::Rect;
+    using engine::SdlWindow;
+    EXPECT_EQ(SdlWindow::fitShape({1024, 768}, {1024, 768}), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(SdlWindow::fitShape({2048, 1536}, {1024, 768}), Rect(0, 0, 2048, 1536));
+    EXPECT_EQ(SdlWindow::fitShape({1025, 768}, {1024, 768}), Rect(0, 0, 1025, 768));  // rounding, not a band
+    EXPECT_EQ(SdlWindow::fitShape({1920, 1200}, {1024, 768}), Rect(160, 0, 1600, 1200));
+    EXPECT_EQ(SdlWindow::fitShape({800, 1000}, {1136, 640}), Rect(0, 274, 800, 451));
+    EXPECT_EQ(SdlWindow::fitShape({0, 0}, {1024, 768}), Rect(0, 0, 0, 0));  // minimised
 }
 
 TEST_F(WindowRunnerTest, F12WritesTheNextFreeScreenshotName) {
@@ -278,23 +363,106 @@ TEST_F(WindowRunnerTest, F12WritesTheNextFreeScreenshotName) {
     EXPECT_EQ(readPng(store.path + "screenshot-2.png").width, 640);
 }
 
-TEST_F(WindowRunnerTest, ClosingTheWindowOrQuittingInTheDialogEndsThePlay) {
+TEST_F(WindowRunnerTest, ClosingTheWindowEndsThePlay) {
     open(640, 480);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_EQ(runner->run({}), 0);  // no script: plays until closed
     EXPECT_TRUE(runner->session().hasEnded());
+}
 
-    runner.reset();
+// The dialogs are the engine's: they appear, and answer clicks, on an X server with none of the
+// fonts a desktop message box needs.
+class FontlessWindowTest : public WindowRunnerTest {
+protected:
+    static void SetUpTestSuite() {
+        WindowTest::SetUpTestSuite();
+        if (VirtualDisplay::installed()) fontless = new VirtualDisplay("built-ins");
+    }
+    static void TearDownTestSuite() {
+        delete fontless;
+        fontless = nullptr;
+        WindowTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        WindowRunnerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(fontless && !fontless->name().empty()) << "Xvfb did not start without fonts";
+        setenv("DISPLAY", fontless->name().c_str(), 1);
+    }
+    // A click on the shown dialog's button, as the window's mouse gives it.
+    void click(const std::string& button) {
+        engine::Dialog* dialog = engine::shownDialog();
+        ASSERT_TRUE(dialog) << button;
+        const std::optional<engine::Vec2> at = dialog->buttonCentre(button);
+        ASSERT_TRUE(at) << button;
+        const engine::Vec2 view = engine::Director::getInstance()->convertToUI(*at);
+        const engine::Rect picture = runner->window().pictureRect();
+        mouse(SDL_MOUSEBUTTONDOWN, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
+        mouse(SDL_MOUSEBUTTONUP, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
+        runner->session().frames(2);
+    }
+    std::vector<std::string> logsSince(size_t from) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < trace.size(); ++i)
+            if (const size_t at = trace[i].find(" log host: "); at != std::string::npos) out.push_back(trace[i].substr(at + 5));
+        return out;
+    }
+
+    static VirtualDisplay* fontless;
+};
+VirtualDisplay* FontlessWindowTest::fontless = nullptr;
+
+TEST_F(FontlessWindowTest, TheExitQuestionAndTheGateAreShownAndAnsweredByClicks) {
     WindowSettings settings;
-    settings.host.ask = [](const HostDialog& d) { return d.buttons.size() == 2 ? 1 : -1; };  // "Quit"
-    open(640, 480, settings);
+    std::vector<uint32_t> draws{0, 1, 2, 3};  // the sums 2 + 8, 2 + 9, 3 + 7, then 3 + 8
+    settings.host.random = [draws]() mutable {
+        const uint32_t r = draws.empty() ? 0 : draws.front();
+        if (!draws.empty()) draws.erase(draws.begin());
+        return r;
+    };
+    assets = assetPackDir();
+    open(1024, 768, settings);
+
+    // The exit question shows its door over the game; stay plays on.
     mHelper::showExitDialog();
-    const uint64_t before = runner->session().framesPassed();
-    EXPECT_EQ(runner->run({}), 0);
-    EXPECT_EQ(runner->session().framesPassed(), before + 1);
-    EXPECT_EQ(since(), (std::vector<std::string>{"host showExitDialog", "log host: quit chosen in the exit dialog"}));
+    runner->session().frames(1);
+    ASSERT_TRUE(engine::shownDialog());
+    ASSERT_TRUE(runner->session().screenshot(store.path + "question.png"));
+    const engine::Image shot = readPng(store.path + "question.png");
+    EXPECT_TRUE(hasColourAt(shot, 512, 768 - 384 - 40 - 50, engine::Color4B{0xA0, 0x52, 0x2D, 255}));  // the door
+    click("stay");
+    EXPECT_FALSE(engine::shownDialog());
+    EXPECT_FALSE(runner->session().hasEnded());
+
+    // The gate: a wrong answer is refused, three close it, the right one passes.
+    size_t mark = trace.size();
+    mHelper::MoreApps();
+    runner->session().frames(1);
+    for (const char* key : {"1", "1", "ok"}) click(key);  // 11, not 10
+    EXPECT_TRUE(engine::shownDialog());
+    for (const char* key : {"1", "0", "ok", "1", "1", "ok"}) click(key);  // 10, not 11; 11, not 10
+    EXPECT_FALSE(engine::shownDialog());
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps: the parental gate was not passed (three wrong answers)"});
+    mark = trace.size();
+    mHelper::MoreApps();
+    runner->session().frames(1);
+    for (const char* key : {"1", "1", "ok"}) click(key);
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps asked for by a grown-up (the desktop opens no links)"});
+
+    // Leave closes the window.
+    mark = trace.size();
+    mHelper::showExitDialog();
+    runner->session().frames(1);
+    engine::Dialog* dialog = engine::shownDialog();
+    ASSERT_TRUE(dialog);
+    const engine::Vec2 leave = engine::Director::getInstance()->convertToUI(*dialog->buttonCentre("leave"));
+    mouse(SDL_MOUSEBUTTONDOWN, int(leave.x), int(leave.y));
+    mouse(SDL_MOUSEBUTTONUP, int(leave.x), int(leave.y));
+    runner->session().frames(3);  // taken after one frame, delivered in the next
+    EXPECT_TRUE(runner->session().hasEnded());
+    EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: quit chosen in the exit dialog"});
 }
 
 TEST_F(WindowRunnerTest, WithoutASoundDeviceTheGameRunsSilent) {

@@ -27,7 +27,9 @@ inline std::optional<std::string> findProgram(const std::string& name) {
 // and no waiting on the clock.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    // `fontPath`, when given, is the server's font path (-fp): "built-ins" leaves it only the
+    // fonts compiled into the server, as a minimal or kiosk set-up has.
+    explicit VirtualDisplay(const std::string& fontPath = "") {
         const auto xvfb = findProgram("Xvfb");
         if (!xvfb) return;
         int fds[2];
@@ -40,8 +42,12 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            execl(xvfb->c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
+            if (fontPath.empty())
+                execl(xvfb->c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                      "-noreset", static_cast<char*>(nullptr));
+            else
+                execl(xvfb->c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                      "-noreset", "-fp", fontPath.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

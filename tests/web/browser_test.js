@@ -8,7 +8,7 @@
 //   3. the title's screenshot matches the native one within a small tolerance;
 //   4. the store survives a reload of the page.
 //   5. every scene class, opened directly, replays tests/web/scene.script (beside the menus'
-//      script) with the same trace as natively.
+//      script) with the same trace as natively;
 //   6. in a browser that allows sound only after a user gesture (as phones do), the page's start
 //      screen waits for a tap: a touch (no mouse) and, on a fresh page, a mouse click each
 //      resume the audio context inside the touch-end or pointer-up handler, the splash's jingle
@@ -19,6 +19,11 @@
 //      service worker is active the server stops and the reloaded page replays the demo script
 //      offline with the native trace; a second build with one pack file changed replaces the
 //      cache, and the page then has the new file.
+//   9. a page of another shape keeps the picture's launch shape between bands (a round toy
+//      stays round, a click on a band is no touch, a thumbnail still opens its area);
+//   10. a portrait page shows "turn the device" and sends the game to the background;
+//   11. the exit question and the parental gate, drawn by the game, answer clicks; a script run
+//      in a portrait page is not interrupted.
 // Usage: browser_test.js --web DIR --native NURSERY --pack DIR --script FILE --demo FILE
 //          --program DIR --icons DIR [--chromium PATH]
 //   (--program: the web build's bin/, --icons: the asset generator's icons, for the second build)
@@ -554,6 +559,153 @@ async function main() {
     }
     check(scenes.length > 20 && differing.length === 0,
           `every scene (${scenes.length}) opened directly traces as natively${differing.length ? ': not ' + differing.join(', ') : ''}`);
+
+    // 9. another page shape keeps the picture's launch shape, between bands
+    const metrics = (w, h) => page.send('Emulation.setDeviceMetricsOverride', {width: w, height: h, deviceScaleFactor: 1, mobile: false});
+    const framesPass = async (n) => {
+      const f0 = await page.eval('Module.frameCount || 0');
+      await until(`${n} frames`, () => page.eval(`(Module.frameCount || 0) >= ${f0 + n}`), 120000);
+    };
+    const mouseAt = async (x, y) => {
+      for (const type of ['mousePressed', 'mouseReleased'])
+        await page.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', clickCount: 1});
+    };
+    const since = (n) => page.console.slice(n).map((l) => l.replace(/^\S+ /, ''));
+    await metrics(WIDTH, HEIGHT);
+    await page.go(`${base}index.html?seed=${SEED}&scene=Main_Level&start-screen=0`);
+    await until('the hub', () => page.console.some((l) => / scene run Main_Level$/.test(l)), 120000);
+    await framesPass(90);  // the thumbnails have popped in
+    // The toy duck (Toy_8.png, a circle 90 units wide, centred at (280, 440) in the design),
+    // under the night filter: its colour as the launch shape shows it, the commonest one inside
+    // the circle (its labels are thin).
+    const launchShot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64'));
+    const counts = new Map();
+    for (let y = 768 - 440 - 25; y < 768 - 440 + 25; y++)
+      for (let x = 280 - 25; x < 280 + 25; x++) {
+        const i = (y * launchShot.width + x) * 4, key = launchShot.pixels.subarray(i, i + 3).join(',');
+        counts.set(key, (counts.get(key) || 0) + 1);
+      }
+    const duck = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+    const shapes = [[1200, 600], [1024, 900]];
+    for (const [w, h] of shapes) {
+      await metrics(w, h);
+      const box = await until(`the canvas at ${w}x${h}`, () => page.eval(`(() => { const r = Module.canvas.getBoundingClientRect();
+        return Math.abs(r.width / r.height - 4 / 3) < 0.01 && (Math.abs(r.width - ${w}) <= 1 || Math.abs(r.height - ${h}) <= 1) &&
+               (r.width < ${w} - 1 || r.height < ${h} - 1) ?
+          {left: r.left, top: r.top, width: r.width, height: r.height} : null; })()`), 60000);
+      await framesPass(5);
+      const shotPng = Buffer.from((await page.send('Page.captureScreenshot', {format: 'png'})).data, 'base64');
+      const shot = decodePng(shotPng);
+      const at = (x, y) => [box.left + x / 1024 * box.width, box.top + (768 - y) / 768 * box.height];
+      const [dx, dy] = at(280, 440), reach = 70 * box.width / 1024;
+      let left = 1e9, right = -1, top = 1e9, bottom = -1;
+      for (let y = Math.max(0, Math.floor(dy - reach)); y < Math.min(shot.height, dy + reach); y++)
+        for (let x = Math.max(0, Math.floor(dx - reach)); x < Math.min(shot.width, dx + reach); x++) {
+          const i = (y * shot.width + x) * 4, p = shot.pixels;
+          if (Math.abs(p[i] - duck[0]) > 12 || Math.abs(p[i + 1] - duck[1]) > 12 || Math.abs(p[i + 2] - duck[2]) > 12) continue;
+          left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+        }
+      const round = right >= 0 ? (right - left + 1) / (bottom - top + 1) : 0;
+      if (Math.abs(round - 1) > 0.02) {
+        const kept = path.join(os.tmpdir(), `nursery-page-${w}x${h}.png`);
+        fs.writeFileSync(kept, shotPng);
+        console.log(`  the page at ${w}x${h} kept in ${kept} (canvas ${JSON.stringify(box)})`);
+      }
+      const bandAt = (x, y) => { const i = (y * shot.width + x) * 4; return [0, 1, 2].every((k) => Math.abs(shot.pixels[i + k] - 0x18) <= 2); };
+      const bands = bandAt(2, 2) && bandAt(shot.width - 3, shot.height - 3);
+      const beforeBand = page.console.length;
+      await mouseAt(3, 3);
+      await framesPass(3);
+      const bandTouches = since(beforeBand).filter((l) => /^touch /.test(l));
+      check(Math.abs(round - 1) <= 0.02 && bands && bandTouches.length === 0,
+            `at ${w}x${h} the picture keeps its shape: the duck (${duck}) ${round.toFixed(3)} as wide as tall, bands ${bands ? '' : 'not '}` +
+            `the band colour, a click on a band is no touch (${bandTouches.length})`);
+    }
+    const beforeThumb = page.console.length;
+    const [tx, ty] = await page.eval(`(() => { const r = Module.canvas.getBoundingClientRect();
+      return [r.left + 230 / 1024 * r.width, r.top + (768 - 640) / 768 * r.height]; })()`);
+    await mouseAt(tx, ty);
+    await until('the bath opened', () => since(beforeThumb).includes('scene replace Bathview fade=0.8'), 60000);
+    check(true, 'a click on a thumbnail in the resized page opens its area');
+
+    // 10. a page in portrait: "turn the device" over it and the game in the background
+    const turnShown = () => page.eval(`(() => { const t = document.getElementById('turn-device');
+      return !!t && t.style.display !== 'none' && !!t.querySelector('img'); })()`);
+    const beforeTurn = page.console.length;
+    await metrics(700, 900);
+    await until('the loop stopped in portrait', () => since(beforeTurn).includes('loop stop'), 60000);
+    const turned = await turnShown();
+    await metrics(WIDTH, HEIGHT);
+    await until('the loop started in landscape', () => since(beforeTurn).includes('loop start'), 60000);
+    check(turned && !(await turnShown()), 'a portrait page shows "turn the device" with the game in the background (loop stop, loop start)');
+
+    // 11. the dialogs, drawn by the game and answered by clicks
+    await page.go(`${base}index.html?seed=${SEED}&screen=${WIDTH}x${HEIGHT}&scene=Main_Screen&start-screen=0`);
+    await until('the title', () => page.console.some((l) => / scene run Main_Screen$/.test(l)), 120000);
+    await framesPass(30);
+    const dialog = () => page.eval('Module.nurseryDialog || null');
+    const press = async (name) => {
+      const d = await until(`a dialog with "${name}"`, async () => { const v = await dialog(); return v && v.buttons[name] ? v : null; }, 60000);
+      await mouseAt(d.buttons[name][0], d.buttons[name][1]);
+      await framesPass(3);
+    };
+    const escape = async () => {
+      for (const type of ['keyDown', 'keyUp']) await page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    };
+    let mark = page.console.length;
+    await escape();
+    const exitQuestion = await until('the exit question', dialog, 60000);
+    await press('stay');
+    await until('the exit question gone', async () => (await dialog()) === null, 60000);
+    await framesPass(10);
+    const stayed = !since(mark).includes('loop stop');
+    await escape();
+    await press('leave');
+    await until('the goodbye screen', () => since(mark).includes('loop stop'), 60000);
+    const goodbye = await page.eval(`document.getElementById('goodbye').style.display === 'flex'`);
+    await page.eval(`document.getElementById('play-again').click(), true`);
+    await until('the game back', () => since(mark).includes('loop start'), 60000);
+    check(exitQuestion.question === 'Stop playing?' && stayed && goodbye,
+          'the exit question: stay plays on, leave says goodbye with the game in the background, play again brings it back');
+
+    const answerOf = (d) => { const m = /What is (\d) \+ (\d)\?/.exec(d.question); return m ? +m[1] + +m[2] : -1; };
+    // Types an answer and OK, then waits for the gate to take it: it closes or asks anew.
+    const type = async (text) => {
+      const asked = (await dialog()).question;
+      for (const c of text) await press(c);
+      await press('ok');
+      await until('the answer taken', async () => { const d = await dialog(); return !d || d.question !== asked; }, 60000);
+    };
+    const openGate = async () => {
+      await framesPass(150);  // the more button's cool-down has passed
+      await mouseAt(476, HEIGHT - 312);
+      return until('the gate', async () => { const d = await dialog(); return d && /What is/.test(d.question) ? d : null; }, 60000);
+    };
+    mark = page.console.length;
+    let gate = await openGate();
+    for (let i = 0; i < 3; i++) {
+      gate = await dialog();
+      await type(String(answerOf(gate) + 1));
+    }
+    const refused = await until('the gate refusing', () => since(mark).includes(
+      'log host: more apps: the parental gate was not passed (three wrong answers)'), 60000).catch(() => false);
+    mark = page.console.length;
+    gate = await openGate();
+    await type(String(answerOf(gate)));
+    const passed = await until('the gate passing', () => since(mark).includes(
+      'log host: more apps asked for by a grown-up (the page opens no links)'), 60000).catch(() => false);
+    check(refused && passed, 'the parental gate refuses wrong answers, closes after three, passes the right one' +
+          (refused && passed ? '' : ` (${since(0).filter((l) => /host/.test(l)).join('; ')})`));
+
+    // A script run is never interrupted by a portrait page.
+    await metrics(700, 900);
+    const want = nativeRun(args, sceneScript, ['--scene', 'Main_Screen']);
+    fs.rmSync(want.dir, {recursive: true, force: true});
+    await page.go(`${base}index.html?scene=Main_Screen&script=scene.script&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`);
+    await until('"trace end" in portrait', () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
+    const portraitTrace = page.console.slice(0, page.console.indexOf('trace end')).map((l) => l + '\n').join('');
+    check(portraitTrace === want.trace && !(await turnShown()), 'a script run in a portrait page is not interrupted and traces as natively');
+    await metrics(WIDTH, HEIGHT);
 
     console.log(`figures: first trace line after ${firstLine} ms, the whole replay (unpaced) in ${replay} ms`);
 
