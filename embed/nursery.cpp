@@ -231,7 +231,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
         std::string error;
         if (!raw->session->start(error)) {
             running.reset();
-            return fail(NURSERY_ERROR_CANNOT_START, "cannot start the game: " + error);
+            return fail(NURSERY_ERROR_CANNOT_START, error);
         }
         *game = handleOf(*raw);
         return ok();
@@ -381,21 +381,31 @@ nursery_status nursery_node_centre(nursery_game* handle, const char* file, long 
     });
 }
 
-nursery_status nursery_script_line(nursery_game* handle, const char* line) {
+nursery_status nursery_script_line(nursery_game* handle, const char* line, size_t length) {
     return guarded([&] {
         nursery_status status;
         Game* game = gameOf(handle, status);
         if (!game) return status;
         if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
         const int number = ++game->scriptLines;
-        if (::strnlen(line, budget::kScriptLineBytes) >= budget::kScriptLineBytes)
+        if (length >= budget::kScriptLineBytes)
             return fail(NURSERY_ERROR_BAD_SCRIPT, "line " + std::to_string(number) + ": as long as " +
                                                       std::to_string(budget::kScriptLineBytes) + " bytes or longer");
         std::string error;
-        const auto command = parseScriptLine(line, number, error);
+        const auto command = parseScriptLine(std::string(line, length), number, error);
         if (!error.empty()) return fail(NURSERY_ERROR_BAD_SCRIPT, error);
         if (game->session->hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         if (command && !game->session->execute(*command)) return (lastError.clear(), NURSERY_STOPPED);
+        return ok();
+    });
+}
+
+nursery_status nursery_stop(nursery_game* handle) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        game->session->end();
         return ok();
     });
 }

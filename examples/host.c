@@ -13,7 +13,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 /* Each trace line goes out whole, as it is made; a failed write is remembered. */
 static int write_failed = 0;
@@ -52,13 +51,8 @@ int main(int argc, char **argv) {
     size_t capacity = 0;
     ssize_t length;
     while (!write_failed && (length = getline(&line, &capacity, script)) >= 0) {
-        if (length > 0 && line[length - 1] == '\n') line[--length] = '\0';
-        if ((size_t)length != strlen(line)) {
-            fprintf(stderr, "host: script: a line holds a NUL byte\n");
-            code = 2;
-            break;
-        }
-        const nursery_status status = nursery_script_line(game, line);
+        if (length > 0 && line[length - 1] == '\n') --length;
+        const nursery_status status = nursery_script_line(game, line, (size_t)length);
         if (status == NURSERY_STOPPED) break;
         if (status != NURSERY_OK) {
             fprintf(stderr, "host: script %s\n", nursery_last_error());

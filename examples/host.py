@@ -42,7 +42,7 @@ def load():
     lib.nursery_config_init.argtypes = [ctypes.POINTER(Config)]
     lib.nursery_create.argtypes = [ctypes.POINTER(Config), ctypes.POINTER(ctypes.c_void_p)]
     lib.nursery_destroy.argtypes = [ctypes.c_void_p]
-    lib.nursery_script_line.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    lib.nursery_script_line.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
     return lib
 
 
@@ -80,11 +80,7 @@ def main(argv):
     code = 0
     try:
         for line in lines:
-            if b"\0" in line:
-                sys.stderr.write("host.py: script: a line holds a NUL byte\n")
-                code = 2
-                break
-            status = lib.nursery_script_line(game, line)
+            status = lib.nursery_script_line(game, line, len(line))
             if status == STOPPED:
                 break
             if status != OK:

@@ -36,7 +36,7 @@
  *         nursery_frame(game);
  *         nursery_touch(game, NURSERY_TOUCH_ENDED, 512, 384);
  *         for (int i = 0; i < 60; ++i) nursery_frame(game);     // one simulated second
- *         nursery_script_line(game, "tapnode Main_Screen/play.png");  // or the driver's script
+ *         nursery_script_line(game, "wait 2", 6);     // a line of the driver's script
  *         nursery_destroy(game);
  *         return 0;
  *     }
@@ -207,10 +207,15 @@ NURSERY_API nursery_status nursery_dump(nursery_game *game, char *buffer, size_t
  * drawn node showing `file`; NURSERY_ERROR_NOT_FOUND (traced) when there is none. */
 NURSERY_API nursery_status nursery_node_centre(nursery_game *game, const char *file, long k, double *x, double *y);
 /* Applies one line of the driver's script (see the README: wait, frames, tap, drag, tapnode,
- * key, dump, screenshot, banner, quit, …), with the frames it takes. Returns NURSERY_OK,
- * NURSERY_STOPPED for quit (or once the game has ended), or NURSERY_ERROR_BAD_SCRIPT. Lines
- * are numbered from 1 for the messages, counting every line given. */
-NURSERY_API nursery_status nursery_script_line(nursery_game *game, const char *line);
+ * key, dump, screenshot, banner, quit, …), with the frames it takes. `line` holds `length`
+ * bytes, without the line's end, and need not end in a NUL (a NUL byte inside it makes it a bad
+ * line). Returns NURSERY_OK, NURSERY_STOPPED for quit (or once the game has ended), or
+ * NURSERY_ERROR_BAD_SCRIPT with the line's number: lines are numbered from 1, counting every
+ * line given, blank and comment lines too. */
+NURSERY_API nursery_status nursery_script_line(nursery_game *game, const char *line, size_t length);
+/* Ends the game early: no more frames pass, input is ignored, nursery_script_line() returns
+ * NURSERY_STOPPED. May be called from a callback (a host whose trace can no longer be written). */
+NURSERY_API nursery_status nursery_stop(nursery_game *game);
 /* The number of frames passed since create. */
 NURSERY_API nursery_status nursery_frames_passed(nursery_game *game, unsigned long long *frames);
 

@@ -73,7 +73,8 @@ std::vector<NamedCall> everyGameCall() {
              double x, y;
              return nursery_node_centre(g, "Splash_Bg.png", 1, &x, &y);
          }},
-        {"script_line", [](nursery_game* g) { return nursery_script_line(g, "frames 1"); }},
+        {"script_line", [](nursery_game* g) { return nursery_script_line(g, "frames 1", 8); }},
+        {"stop", [](nursery_game* g) { return nursery_stop(g); }},
         {"frames_passed", [](nursery_game* g) {
              unsigned long long n;
              return nursery_frames_passed(g, &n);
@@ -133,9 +134,10 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         {"node_centre null x", [&] { return nursery_node_centre(g, "a.png", 1, nullptr, &y); }, NURSERY_ERROR_NULL_ARGUMENT},
         {"node_centre k 0", [&] { return nursery_node_centre(g, "a.png", 0, &x, &y); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"node_centre none", [&] { return nursery_node_centre(g, "no-such.png", 1, &x, &y); }, NURSERY_ERROR_NOT_FOUND},
-        {"script_line null", [&] { return nursery_script_line(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
-        {"script_line bad", [&] { return nursery_script_line(g, "fly 1 2"); }, NURSERY_ERROR_BAD_SCRIPT},
-        {"script_line too long", [&] { return nursery_script_line(g, tooLong.c_str()); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_line null", [&] { return nursery_script_line(g, nullptr, 0); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"script_line bad", [&] { return nursery_script_line(g, "fly 1 2", 7); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_line too long", [&] { return nursery_script_line(g, tooLong.data(), tooLong.size()); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_line NUL", [&] { return nursery_script_line(g, "wait 1\0x", 8); }, NURSERY_ERROR_BAD_SCRIPT},
         {"frames_passed null", [&] { return nursery_frames_passed(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
     };
     for (const auto& c : cases) {
@@ -144,7 +146,7 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         EXPECT_STRNE(nursery_last_error(), "");
     }
     // The game plays on after all of them.
-    EXPECT_EQ(nursery_script_line(g, "frames 2"), NURSERY_OK);
+    EXPECT_EQ(nursery_script_line(g, "frames 2", 8), NURSERY_OK);
     unsigned long long frames = 0;
     EXPECT_EQ(nursery_frames_passed(g, &frames), NURSERY_OK);
     EXPECT_EQ(frames, 2u);
@@ -190,7 +192,7 @@ TEST(EmbedApi, OneGameAProcessAndAFreshOneAfterDestroy) {
     nursery_config first = configWith(firstLines);
     nursery_game* game = nullptr;
     ASSERT_EQ(nursery_create(&first, &game), NURSERY_OK);
-    ASSERT_EQ(nursery_script_line(game, "wait 1"), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(game, "wait 1", 6), NURSERY_OK);
     const std::vector<std::string> firstSecond = firstLines.trace;
 
     nursery_config second = configWith(secondLines);
@@ -203,7 +205,7 @@ TEST(EmbedApi, OneGameAProcessAndAFreshOneAfterDestroy) {
 
     // The same start and the same second write the same trace, as a new process would.
     ASSERT_EQ(nursery_create(&second, &other), NURSERY_OK);
-    EXPECT_EQ(nursery_script_line(other, "wait 1"), NURSERY_OK);
+    EXPECT_EQ(nursery_script_line(other, "wait 1", 6), NURSERY_OK);
     EXPECT_EQ(secondLines.trace, firstSecond);
     EXPECT_EQ(nursery_destroy(other), NURSERY_OK);
 }
@@ -250,25 +252,33 @@ TEST(EmbedApi, TheHostAnswersTheGamesRequestsAndTheExitQuestionLater) {
         c.host = &host;
         c.first_scene = "Main_Screen";
     });
-    ASSERT_EQ(nursery_script_line(running.game, "wait 1"), NURSERY_OK);
-    ASSERT_EQ(nursery_script_line(running.game, "key back"), NURSERY_OK);
-    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5"), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5", 8), NURSERY_OK);
     ASSERT_EQ(seen.requests, std::vector<std::string>{"showExitDialog()V"});
 
     // The host has the game draw the question; the back key answers "stay".
     ASSERT_EQ(nursery_ask_exit(running.game, [](void* user, int leave) { static_cast<Host*>(user)->answer = leave; }, &seen),
               NURSERY_OK);
     EXPECT_EQ(nursery_ask_exit(running.game, [](void*, int) {}, nullptr), NURSERY_ERROR_BUSY);
-    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5"), NURSERY_OK);
-    ASSERT_EQ(nursery_script_line(running.game, "key back"), NURSERY_OK);
-    ASSERT_EQ(nursery_script_line(running.game, "wait 1"), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
     EXPECT_EQ(seen.answer, 0);
 }
 
-TEST(EmbedApi, QuitStopsTheScript) {
+TEST(EmbedApi, QuitOrStopEndsTheScript) {
+    {
+        RunningGame stopped;
+        EXPECT_EQ(nursery_stop(stopped.game), NURSERY_OK);
+        EXPECT_EQ(nursery_script_line(stopped.game, "wait 1", 6), NURSERY_STOPPED);
+        unsigned long long frames = 1;
+        EXPECT_EQ(nursery_frames_passed(stopped.game, &frames), NURSERY_OK);
+        EXPECT_EQ(frames, 0u);
+    }
     RunningGame running;
-    EXPECT_EQ(nursery_script_line(running.game, "# a comment"), NURSERY_OK);
-    EXPECT_EQ(nursery_script_line(running.game, "quit"), NURSERY_STOPPED);
+    EXPECT_EQ(nursery_script_line(running.game, "# a comment", 11), NURSERY_OK);
+    EXPECT_EQ(nursery_script_line(running.game, "quit", 4), NURSERY_STOPPED);
     EXPECT_STREQ(nursery_version(), NURSERY_VERSION);
 }
 
