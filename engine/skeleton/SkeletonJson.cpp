@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -36,7 +37,16 @@ class JsonLoader {
 public:
     JsonLoader(std::shared_ptr<const Atlas> atlas, float scale) : atlas_(std::move(atlas)), scale_(scale) {}
 
-    std::shared_ptr<SkeletonData> load(std::string_view json) {
+    std::shared_ptr<SkeletonData> load(std::string_view json, SkeletonLoadReport& report) {
+        auto data = loadData(json);
+        report.error = error_;
+        report.overBudget = overBudget_;
+        report.skipped = std::move(skipped_);
+        return data;
+    }
+
+private:
+    std::shared_ptr<SkeletonData> loadData(std::string_view json) {
         if (!std::isfinite(scale_)) return fail("load scale is not finite"), nullptr;
         simdjson::dom::parser parser;
         element root;
@@ -44,6 +54,7 @@ public:
         object top;
         if (root.get_object().get(top)) return fail("not a JSON object"), nullptr;
         data_ = std::make_shared<SkeletonData>();
+        noteUnknownSections(top);
         const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
                         readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
         if (!loaded) return nullptr;
@@ -51,15 +62,35 @@ public:
         return std::move(data_);
     }
 
-    const std::string& error() const { return error_; }
-
-private:
-    // ---- failure and typed field access -------------------------------------------------
+    // ---- failure, budgets, skipped features and typed field access ------------------------
 
     bool ok() const { return error_.empty(); }
     bool fail(std::string why) {
         if (error_.empty()) error_ = std::move(why);
         return false;
+    }
+    // False, and the file refused, once `count` passes `cap`.
+    bool withinBudget(size_t count, size_t cap, const char* what) {
+        if (count <= cap) return true;
+        if (ok()) overBudget_ = true;
+        return fail(std::to_string(count) + " " + what + " (at most " + std::to_string(cap) + ")");
+    }
+    // A feature left out: named once in the report.
+    void skip(std::string feature) {
+        if (std::find(skipped_.begin(), skipped_.end(), feature) == skipped_.end()) skipped_.push_back(std::move(feature));
+    }
+    // Top-level sections this runtime does not read at all.
+    void noteUnknownSections(object top) {
+        static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "skins", "events", "animations"};
+        static constexpr std::pair<std::string_view, const char*> unsupported[] = {
+            {"transform", "transform constraints"}, {"path", "path constraints"}, {"physics", "physics constraints"}};
+        for (auto [key, value] : top) {
+            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
+            const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
+                                         [&](const auto& u) { return u.first == key; });
+            if (it == std::end(unsupported)) skip("section " + quote(key));
+            else if (array list; value.get_array().get(list) || list.size() > 0) skip(it->second);
+        }
     }
     static std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -214,6 +245,7 @@ private:
     bool readBones(object top) {
         array bones;
         if (!optionalArray(top, "bones", bones)) return fail("no bones");
+        if (!withinBudget(bones.size(), SkeletonLimits::kBones, "bones")) return false;
         data_->bones.reserve(bones.size());
         for (element e : bones) {
             object o;
@@ -241,6 +273,7 @@ private:
     bool readSlots(object top) {
         array slots;
         if (!optionalArray(top, "slots", slots)) return ok();
+        if (!withinBudget(slots.size(), SkeletonLimits::kSlots, "slots")) return false;
         data_->slots.reserve(slots.size());
         for (element e : slots) {
             object o;
@@ -267,6 +300,7 @@ private:
     bool readIk(object top) {
         array list;
         if (!optionalArray(top, "ik", list)) return ok();
+        if (!countConstraints(list.size())) return false;
         for (element e : list) {
             object o;
             if (!asObject(e, "IK constraint", o)) return false;
@@ -295,6 +329,11 @@ private:
             if (!addName(data_->ikIndex, data_->ikConstraints[i], i, "IK constraint")) return false;
         }
         return true;
+    }
+
+    bool countConstraints(size_t count) {
+        constraintCount_ += count;
+        return withinBudget(constraintCount_, SkeletonLimits::kConstraints, "constraints");
     }
 
     // ---- skins and attachments ----------------------------------------------------------
@@ -326,6 +365,10 @@ private:
     }
 
     bool readSkin(std::string_view name, const object* attachments) {
+        if (!withinBudget(data_->skins.size() + 1, SkeletonLimits::kSkins, "skins") ||
+            !withinBudget((data_->skins.size() + 1) * data_->slots.size(), SkeletonLimits::kSkinSlots, "skin slots")) {
+            return false;
+        }
         auto skin = std::make_unique<Skin>(std::string(name), data_->slots.size());
         if (attachments) {
             for (auto [slotName, entries] : *attachments) {
@@ -337,6 +380,7 @@ private:
                     if (!asObject(value, "attachment", o)) return false;
                     std::unique_ptr<Attachment> attachment = readAttachment(o, attachmentName, slot);
                     if (!ok()) return false;
+                    if (!attachment) skippedAttachments_.insert(attachmentKey(name, slot, attachmentName));
                     if (attachment && !skin->add(slot, std::move(attachment))) {
                         return fail("duplicate attachment " + quote(attachmentName));
                     }
@@ -361,6 +405,8 @@ private:
     std::string sequenceFramePath(object o, std::string_view path) {
         object sequence;
         if (!optionalObject(o, "sequence", sequence)) return std::string(path);
+        const int count = integer(sequence, "count", 1, 0, INT_MAX);
+        if (!withinBudget(size_t(count), SkeletonLimits::kSequenceFrames, "sequence frames")) return {};
         const int start = integer(sequence, "start", 1, 0, 1 << 24);
         const int setup = integer(sequence, "setup", 0, 0, 1 << 24);
         const int digits = integer(sequence, "digits", 0, 0, 16);
@@ -420,8 +466,10 @@ private:
             box->color = color(o, "color");
             return finish(std::move(box), key);
         }
-        if (type == "path" || type == "point" || type == "clipping") return nullptr;  // not drawn here
-        fail("unknown attachment type " + quote(type));
+        if (type == "path") skip("path attachments");
+        else if (type == "point") skip("point attachments");
+        else if (type == "clipping") skip("clipping attachments");
+        else skip("attachment type " + quote(type));
         return nullptr;
     }
 
@@ -468,7 +516,7 @@ private:
     // influence count followed by (bone, x, y, weight) per influence.
     bool readVertices(array list, size_t count, VertexData& out) {
         std::vector<double> numbers;
-        if (!readNumbers(list, numbers)) return false;
+        if (!addVertices(count) || !readNumbers(list, numbers)) return false;
         out.vertexCount = int(count);
         if (numbers.size() == count * 2) {
             out.values.reserve(numbers.size());
@@ -491,7 +539,16 @@ private:
             }
         }
         if (i != numbers.size()) return fail("weighted vertices too long");
-        return true;
+        return addInfluences(out.weights.size());
+    }
+
+    bool addVertices(size_t count) {
+        vertexCount_ += count;
+        return withinBudget(vertexCount_, SkeletonLimits::kVertices, "vertices");
+    }
+    bool addInfluences(size_t count) {
+        influenceCount_ += count;
+        return withinBudget(influenceCount_, SkeletonLimits::kInfluences, "vertex weights");
     }
 
     bool resolveLinkedMeshes() {
@@ -511,6 +568,10 @@ private:
                     continue;
                 }
                 MeshAttachment& mesh = *it->mesh;
+                // A linked mesh holds a copy of its parent's geometry.
+                if (!addVertices(size_t(parent->vertices.vertexCount)) || !addInfluences(parent->vertices.weights.size())) {
+                    return false;
+                }
                 mesh.vertices = parent->vertices;
                 mesh.regionUVs = parent->regionUVs;
                 mesh.triangles = parent->triangles;
@@ -577,7 +638,21 @@ private:
         return ok();
     }
 
+    // Animation sections this runtime does not read.
+    void noteUnknownTimelines(object o) {
+        static constexpr std::string_view known[] = {"bones", "slots", "ik", "deform", "ffd", "attachments",
+                                                     "drawOrder", "draworder", "events"};
+        for (auto [key, value] : o) {
+            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
+            if (key == "transform") skip("transform constraint timelines");
+            else if (key == "path") skip("path constraint timelines");
+            else if (key == "physics") skip("physics constraint timelines");
+            else skip("animation section " + quote(key));
+        }
+    }
+
     bool readAnimation(object o, Animation& animation) {
+        noteUnknownTimelines(o);
         const bool bones = forEachMember(o, "bones", [&](std::string_view boneName, element value) {
             const int bone = boneNamed(boneName);
             object timelines;
@@ -619,6 +694,9 @@ private:
             object timelines;
             array list;
             if (!asObject(value, "attachment timelines", timelines)) return false;
+            for (auto [type, keys] : timelines) {
+                if (type != "deform") skip("attachment timeline " + quote(type));
+            }
             return !optionalArray(timelines, "deform", list) ? ok() : readDeformTimeline(slot, target, list, animation);
         });
         if (!nested) return false;
@@ -644,6 +722,8 @@ private:
                 if (slot < 0 || !asObject(attachments, "deform slot", byAttachment)) return false;
                 for (auto [attachmentName, value] : byAttachment) {
                     const Attachment* a = skin->find(slot, attachmentName);
+                    // The keys of an attachment that was left out go with it.
+                    if (!a && skippedAttachments_.count(attachmentKey(skinName, slot, attachmentName))) continue;
                     if (!a) return fail("unknown attachment " + quote(attachmentName));
                     if (a->type == AttachmentType::Region) return fail("deform of a region " + quote(attachmentName));
                     if (!f(slot, static_cast<const VertexAttachment*>(a), value)) return false;
@@ -772,7 +852,7 @@ private:
         for (const Kind& k : kinds) {
             if (type == k.name) kind = &k;
         }
-        if (!kind) return true;  // inheritance keys and the like: not animated here
+        if (!kind) return skip("bone timeline " + quote(type)), true;
         BoneTimeline timeline;
         timeline.bone = bone;
         timeline.property = kind->property;
@@ -816,7 +896,7 @@ private:
         else if (type == "alpha") { timeline.property = ColorProperty::Alpha; channels = 1; }
         else if (type == "twoColor" || type == "rgba2") { timeline.property = ColorProperty::RGBA; channels = 7; twoColor = true; }
         else if (type == "rgb2") { timeline.property = ColorProperty::RGB; channels = 6; twoColor = true; }
-        else return true;  // sequence keys and the like
+        else return skip("slot timeline " + quote(type)), true;
         const int lightChannels = twoColor ? channels - 3 : channels;
         const bool read = readCurveFrames(keys, channels, timeline.frames, [&](object k, float* values) {
             if (channels == 1) {
@@ -856,6 +936,9 @@ private:
         timeline.slot = slot;
         timeline.attachment = target;
         const size_t length = target->vertices.deformLength();
+        if (!withinBudget(deformValueCount_ += length * keys.size(), SkeletonLimits::kDeformValues, "deform values")) {
+            return false;
+        }
         std::vector<double> numbers;
         const bool read = readCurveFrames(keys, 1, timeline.frames, [&](object k, float* values) {
             values[0] = 0;
@@ -878,6 +961,7 @@ private:
     bool readDrawOrder(array keys, Animation& animation) {
         DrawOrderTimeline& timeline = animation.drawOrder;
         const size_t slotCount = data_->slots.size();
+        if (!withinBudget(slotCount * keys.size(), SkeletonLimits::kDrawOrderValues, "draw order values")) return false;
         for (element e : keys) {
             object k;
             if (!asObject(e, "draw order key", k) || !readTime(k, timeline.times)) return false;
@@ -945,21 +1029,49 @@ private:
     bool absoluteCurves_ = false;
     std::vector<uint8_t> normalized_;  // per key of the timeline being read
     std::vector<PendingLinkedMesh> pending_;
+    std::vector<std::string> skipped_;
+    bool overBudget_ = false;
+    size_t constraintCount_ = 0, vertexCount_ = 0, influenceCount_ = 0, deformValueCount_ = 0;
+    // "skin/slot/attachment" of each attachment left out, so that its timelines are left out too.
+    std::set<std::string> skippedAttachments_;
+    static std::string attachmentKey(std::string_view skin, int slot, std::string_view name) {
+        std::string key(skin);
+        key += '\0';
+        key += std::to_string(slot);
+        key += '\0';
+        key += name;
+        return key;
+    }
 };
 
 }  // namespace
 
 std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                                      float scale, SkeletonLoadReport& report) {
+    return JsonLoader(std::move(atlas), scale).load(json, report);
+}
+
+std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std::shared_ptr<const Atlas> atlas,
                                                       float scale, std::string* error) {
-    JsonLoader loader(std::move(atlas), scale);
-    auto data = loader.load(json);
-    if (!data && error) *error = loader.error();
+    SkeletonLoadReport report;
+    auto data = parseSkeletonData(json, std::move(atlas), scale, report);
+    if (!data && error) *error = report.error;
     return data;
+}
+
+void logSkeletonLoadReport(const SkeletonLoadReport& report, std::string_view name) {
+    if (report.overBudget) logLine("skeleton too large: \"" + std::string(name) + "\": " + report.error);
+    if (!report.error.empty()) return;  // nothing of an unreadable file is shown
+    for (const std::string& feature : report.skipped) {
+        logLine("skeleton feature skipped: \"" + std::string(name) + "\": " + feature);
+    }
 }
 
 std::shared_ptr<const SkeletonData> loadSkeletonDataFromMemory(std::string_view json, const std::string& name,
                                                                std::shared_ptr<const Atlas> atlas, float scale) {
-    auto data = parseSkeletonData(json, std::move(atlas), scale);
+    SkeletonLoadReport report;
+    auto data = parseSkeletonData(json, std::move(atlas), scale, report);
+    logSkeletonLoadReport(report, name);
     if (!data) logAssetUnreadable(name);
     return data;
 }
@@ -969,7 +1081,9 @@ std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& file, st
     // The first layer's skeleton that parses; FileUtils logs a missing or broken one.
     std::shared_ptr<const SkeletonData> data;
     FileUtils::getInstance()->loadFirstAccepted(file, FileUtils::AcceptText([&](std::string& text, const std::string&) {
-        data = parseSkeletonData(text, atlas, scale);
+        SkeletonLoadReport report;
+        data = parseSkeletonData(text, atlas, scale, report);
+        logSkeletonLoadReport(report, file);
         return data != nullptr;
     }));
     return data;

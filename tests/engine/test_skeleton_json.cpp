@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures_skeleton/SkeletonTestSupport.h"
 #include "fixtures_skeleton/rig.h"
 #include "platform/FileUtils.h"
@@ -222,7 +224,6 @@ TEST_F(SkeletonJsonTest, MalformedFilesLoadNothingAndLogOnce) {
         rigWith(R"("vertices": [0, 0, 10, 0, 10, 10, 0, 10])", R"("vertices": [1, 7, 0, 0, 1, 1, 3, 0, 0, 1, 1])"),
         rigWith(R"("vertexCount": 3)", R"("vertexCount": -1)"),
         rigWith(R"("parent": "fist", "skin": "default")", R"("parent": "palm", "skin": "default")"),
-        rigWith(R"("type": "boundingbox")", R"("type": "hologram")"),
         rigWith(R"("arm": { "rotate")", R"("leg": { "rotate")"),
         rigWith(R"({ "time": 2, "value": 30 })", R"({ "time": -2, "value": 30 })"),  // out of order
         rigWith(R"({ "time": 2, "value": 30 })", R"({ "time": 2, "value": true })"),
@@ -248,6 +249,49 @@ TEST_F(SkeletonJsonTest, MalformedFilesLoadNothingAndLogOnce) {
         EXPECT_FALSE(loadSkeletonDataFromMemory(json, "broken.json", atlas()));
         EXPECT_EQ(log.lines, std::vector<std::string>{"asset unreadable: \"broken.json\""}) << error;
     }
+}
+
+// What the runtime does not know is left out with one line naming it and the file; the rest
+// loads. The rig itself carries a path attachment, which is always reported.
+TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
+    const std::string prefix = "skeleton feature skipped: \"art.json\": ";
+    const std::string events = R"("events": [ { "time": 1, "name": "step" } ])";
+    const struct {
+        std::string json;
+        std::vector<std::string> features;
+    } cases[] = {
+        {skeleton_test::kRig4, {}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"),
+         {"physics constraints"}},
+        {rigWith(R"("skins": [)", R"("physics": [], "constraints": [ { "type": "slider" } ], "skins": [)"),
+         {"section \"constraints\""}},
+        {rigWith(R"("type": "boundingbox")", R"("type": "hologram")"), {"attachment type \"hologram\""}},
+        {rigWith(R"("translate": [ { "x": 4, "y": 8 } ])", R"("inherit": [ { "inherit": "noScale" } ])"),
+         {"bone timeline \"inherit\""}},
+        {rigWith(R"("body": { "rgba")", R"("body": { "glow")"), {"slot timeline \"glow\""}},
+        {rigWith(events, R"("physics": { "wobble": [ { "time": 1 } ] }, "wobble": {})"),
+         {"physics constraint timelines", "animation section \"wobble\""}},
+        // The keys of an attachment left out go with it, without a line of their own.
+        {rigWith(events, R"("attachments": { "default": { "hit": { "path": { "deform": [ {} ] } } } })"), {}},
+        {rigWith(events, R"("attachments": { "default": { "hand": { "fist": { "flicker": [ {} ] } } } })"),
+         {"attachment timeline \"flicker\""}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto data = loadSkeletonDataFromMemory(c.json, "art.json", atlas());
+        ASSERT_TRUE(data) << c.json;
+        std::vector<std::string> expected{prefix + "path attachments"};
+        for (const std::string& feature : c.features) expected.push_back(prefix + feature);
+        std::sort(expected.begin(), expected.end());
+        std::sort(log.lines.begin(), log.lines.end());
+        EXPECT_EQ(log.lines, expected);
+        EXPECT_EQ(data->bones.size(), 3u);
+        EXPECT_TRUE(data->findAnimation("wave"));
+    }
+    // A file that cannot be read reports only that.
+    LogCapture log;
+    EXPECT_FALSE(loadSkeletonDataFromMemory(rigWith(R"("x": 10, "length")", R"("x": "10", "length")"), "art.json", atlas()));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"asset unreadable: \"art.json\""});
 }
 
 TEST_F(SkeletonJsonTest, LoadsThroughFileUtilsAndReportsAMissingFile) {
