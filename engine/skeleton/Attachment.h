@@ -1,6 +1,8 @@
 #pragma once
-// What a slot can show: a textured quad (region), a textured mesh, or an invisible polygon used
-// for hit tests (bounding box). Attachments belong to skins and never change after loading.
+// What a slot can show: a textured quad (region), a textured mesh, an invisible polygon used
+// for hit tests (bounding box), a polygon that clips what is drawn after it (clipping), or a
+// point with a direction the game can ask for (point). Attachments belong to skins and never
+// change after loading.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace engine::skeleton {
 
-enum class AttachmentType : uint8_t { Region, Mesh, BoundingBox };
+enum class AttachmentType : uint8_t { Region, Mesh, BoundingBox, Clipping, Point };
 
 struct Attachment {
     Attachment(const Attachment&) = delete;
@@ -85,6 +87,19 @@ struct MeshAttachment : VertexAttachment {
 
 struct BoundingBoxAttachment : VertexAttachment {
     BoundingBoxAttachment() : VertexAttachment(AttachmentType::BoundingBox) {}
+};
+
+// Clips every slot drawn after its own, up to and including `endSlot` in the draw order (to the
+// end of the draw order when -1), by its polygon.
+struct ClippingAttachment : VertexAttachment {
+    ClippingAttachment() : VertexAttachment(AttachmentType::Clipping) {}
+    int endSlot = -1;
+};
+
+// A position and direction in its bone's space: where the game spawns or aims something.
+struct PointAttachment : Attachment {
+    PointAttachment() : Attachment(AttachmentType::Point) {}
+    float x = 0, y = 0, rotation = 0;
 };
 
 // A named set of attachments, per slot and attachment name.

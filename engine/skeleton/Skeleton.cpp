@@ -294,4 +294,13 @@ void computeWorldVertices(const Bone& bone, const RegionAttachment& region, floa
     }
 }
 
+Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point) { return bone.localToWorld({point.x, point.y}); }
+
+float computeWorldRotation(const Bone& bone, const PointAttachment& point) {
+    // The point's direction as a vector in the bone's space, carried by the bone's axes.
+    const float radians = degreesToRadians(point.rotation);
+    const float x = std::cos(radians), y = std::sin(radians);
+    return angleDegrees(bone.c * x + bone.d * y, bone.a * x + bone.b * y);
+}
+
 }  // namespace engine::skeleton

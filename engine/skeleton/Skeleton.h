@@ -138,5 +138,8 @@ void computeWorldVertices(const Skeleton& skeleton, const Slot& slot,
                           const VertexAttachment& attachment, float* out);
 // The four corners of a region attachment on a bone, in world space.
 void computeWorldVertices(const Bone& bone, const RegionAttachment& region, float out[8]);
+// Where a point attachment on a bone is, and the world direction it points in, in degrees.
+Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point);
+float computeWorldRotation(const Bone& bone, const PointAttachment& point);
 
 }  // namespace engine::skeleton

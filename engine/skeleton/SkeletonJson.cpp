@@ -459,18 +459,37 @@ private:
         }
         if (type == "boundingbox") {
             auto box = std::make_unique<BoundingBoxAttachment>();
-            const int count = integer(o, "vertexCount", -1, 0, int(kMaxMeshVertices));
-            array vertices;
-            if (count < 0 || !optionalArray(o, "vertices", vertices)) return fail("bad bounding box"), nullptr;
-            if (!readVertices(vertices, size_t(count), box->vertices)) return nullptr;
+            if (!readPolygon(o, box->vertices)) return nullptr;
             box->color = color(o, "color");
             return finish(std::move(box), key);
         }
+        if (type == "clipping") {
+            auto clip = std::make_unique<ClippingAttachment>();
+            if (!readPolygon(o, clip->vertices)) return nullptr;
+            const std::string_view end = string(o, "end", "");
+            if (!end.empty()) clip->endSlot = slotNamed(end);
+            clip->color = color(o, "color");
+            return finish(std::move(clip), key);
+        }
+        if (type == "point") {
+            auto point = std::make_unique<PointAttachment>();
+            point->x = number(o, "x", 0) * scale_;
+            point->y = number(o, "y", 0) * scale_;
+            point->rotation = number(o, "rotation", 0);
+            point->color = color(o, "color");
+            return finish(std::move(point), key);
+        }
         if (type == "path") skip("path attachments");
-        else if (type == "point") skip("point attachments");
-        else if (type == "clipping") skip("clipping attachments");
         else skip("attachment type " + quote(type));
         return nullptr;
+    }
+
+    // The outline of a bounding box or clipping polygon: a vertex count and its vertices.
+    bool readPolygon(object o, VertexData& out) {
+        const int count = integer(o, "vertexCount", -1, 0, int(kMaxMeshVertices));
+        array vertices;
+        if (count < 0 || !optionalArray(o, "vertices", vertices)) return fail("bad polygon attachment");
+        return readVertices(vertices, size_t(count), out);
     }
 
     std::unique_ptr<Attachment> finish(std::unique_ptr<Attachment> attachment, std::string_view key) {
@@ -725,7 +744,9 @@ private:
                     // The keys of an attachment that was left out go with it.
                     if (!a && skippedAttachments_.count(attachmentKey(skinName, slot, attachmentName))) continue;
                     if (!a) return fail("unknown attachment " + quote(attachmentName));
-                    if (a->type == AttachmentType::Region) return fail("deform of a region " + quote(attachmentName));
+                    if (a->type == AttachmentType::Region || a->type == AttachmentType::Point) {
+                        return fail("deform of an attachment without vertices " + quote(attachmentName));
+                    }
                     if (!f(slot, static_cast<const VertexAttachment*>(a), value)) return false;
                 }
             }
