@@ -175,6 +175,19 @@ void applyIk(const IkTimeline& timeline, Skeleton& skeleton, float time, float a
     ik.bendPositive = timeline.bendPositive[size_t(key)] != 0;
 }
 
+void applyTransformMixes(const TransformTimeline& timeline, Skeleton& skeleton, float time, float alpha, bool setupBefore) {
+    const int key = timeline.frames.keyAt(time);
+    if (key < 0 && !setupBefore) return;
+    TransformConstraint& c = skeleton.getTransformConstraints()[size_t(timeline.constraint)];
+    const TransformConstraintData& d = *c.data;
+    float* mixes[6] = {&c.mixRotate, &c.mixX, &c.mixY, &c.mixScaleX, &c.mixScaleY, &c.mixShearY};
+    const float setup[6] = {d.mixRotate, d.mixX, d.mixY, d.mixScaleX, d.mixScaleY, d.mixShearY};
+    for (int i = 0; i < 6; ++i) {
+        const float value = key < 0 ? setup[i] : timeline.frames.valueAt(key, i, time);
+        *mixes[i] = lerp(*mixes[i], value, alpha);
+    }
+}
+
 }  // namespace
 
 int CurveFrames::keyAt(float time) const { return keyIndex(times, time); }
@@ -209,6 +222,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, bool setupBef
     for (const auto& t : attachmentTimelines) applyAttachment(t, skeleton, time, setupBeforeFirstKey);
     for (const auto& t : deformTimelines) applyDeform(t, skeleton, time, alpha, setupBeforeFirstKey);
     for (const auto& t : ikTimelines) applyIk(t, skeleton, time, alpha, setupBeforeFirstKey);
+    for (const auto& t : transformTimelines) applyTransformMixes(t, skeleton, time, alpha, setupBeforeFirstKey);
     if (!drawOrder.times.empty()) applyDrawOrder(drawOrder, skeleton, time, setupBeforeFirstKey);
 }
 
@@ -228,6 +242,7 @@ void Animation::computeDuration() {
     for (const auto& t : attachmentTimelines) last(t.times);
     for (const auto& t : deformTimelines) last(t.frames.times);
     for (const auto& t : ikTimelines) last(t.frames.times);
+    for (const auto& t : transformTimelines) last(t.frames.times);
     last(drawOrder.times);
     if (!events.empty()) end = std::max(end, events.back().time);
     duration = end;

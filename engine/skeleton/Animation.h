@@ -94,6 +94,12 @@ struct IkTimeline {
     std::vector<uint8_t> bendPositive;
 };
 
+// Transform constraint mixes, six channels: rotate, x, y, scaleX, scaleY, shearY.
+struct TransformTimeline {
+    int constraint = 0;
+    CurveFrames frames;
+};
+
 class Animation {
 public:
     std::string name;
@@ -105,6 +111,7 @@ public:
     std::vector<AttachmentTimeline> attachmentTimelines;
     std::vector<DeformTimeline> deformTimelines;
     std::vector<IkTimeline> ikTimelines;
+    std::vector<TransformTimeline> transformTimelines;
     DrawOrderTimeline drawOrder;    // no keys: the animation leaves the draw order alone
     std::vector<EventKey> events;   // sorted by time
 

@@ -33,8 +33,10 @@ struct Bone {
 
 private:
     friend class Skeleton;
-    // The rotation the world transform was computed from: the pose's, changed by IK.
-    float appliedRotation_ = 0;
+    // The local transform the world transform was computed from: the pose's, changed by the
+    // constraints.
+    float appliedX_ = 0, appliedY_ = 0, appliedRotation_ = 0, appliedScaleX_ = 1, appliedScaleY_ = 1;
+    float appliedShearX_ = 0, appliedShearY_ = 0;
     // The part of the parent's transform this bone takes on (per its Inherit mode).
     float pa_ = 1, pb_ = 0, pc_ = 0, pd_ = 1;
 };
@@ -60,6 +62,11 @@ struct IkConstraint {
     bool bendPositive = true;
 };
 
+struct TransformConstraint {
+    const TransformConstraintData* data = nullptr;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+};
+
 class Skeleton {
 public:
     // `data` must not be null.
@@ -73,6 +80,7 @@ public:
     std::vector<Slot>& getSlots() { return slots_; }
     const std::vector<Slot>& getSlots() const { return slots_; }
     std::vector<IkConstraint>& getIkConstraints() { return ik_; }
+    std::vector<TransformConstraint>& getTransformConstraints() { return transform_; }
     // Slot indices in the order they are drawn, back to front.
     std::vector<int>& getDrawOrder() { return drawOrder_; }
     const std::vector<int>& getDrawOrder() const { return drawOrder_; }
@@ -82,13 +90,14 @@ public:
     Slot* findSlot(std::string_view name);
     int findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
     IkConstraint* findIkConstraint(std::string_view name);
+    TransformConstraint* findTransformConstraint(std::string_view name);
 
     // The whole setup pose: bones, slots (colour and attachment) and draw order.
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
 
-    // World transforms from the local pose, then the IK constraints in order.
+    // World transforms from the local pose, then the constraints in their order.
     void updateWorldTransform();
 
     // The skeleton's colour tints every slot.
@@ -120,11 +129,17 @@ private:
     // Recomputes the world transform of `root` and of every bone below it.
     void updateSubtree(int root);
     void applyIk(const IkConstraint& ik);
+    void applyTransform(const TransformConstraint& constraint);
+    void applyTransformWorld(const TransformConstraint& constraint, Bone& bone, const Bone& target);
+    void applyTransformLocal(const TransformConstraint& constraint, Bone& bone, const Bone& target);
+    // Sets the bone's applied local transform to what gives its current world transform.
+    void updateAppliedTransform(Bone& bone);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
     std::vector<IkConstraint> ik_;
+    std::vector<TransformConstraint> transform_;
     std::vector<int> drawOrder_;
     std::vector<uint8_t> dirty_;  // scratch for updateSubtree
     const Skin* skin_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The loaded, immutable description of a skeleton: its setup pose (bones, slots, IK
-// constraints), skins with their attachments, events and animations. Many skeleton instances
+// The loaded, immutable description of a skeleton: its setup pose (bones, slots, IK and
+// transform constraints), skins with their attachments, events and animations. Many skeleton instances
 // share one SkeletonData.
 #include <cstdint>
 #include <memory>
@@ -63,6 +63,25 @@ struct IkConstraintData {
     bool bendPositive = true;
 };
 
+// Moves the constrained bones towards the target bone's transform, each part by its mix: in
+// world space or in local space (`local`), to the target's transform (absolute) or by it
+// (`relative`), plus the offsets.
+struct TransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool local = false, relative = false;
+};
+
+// A constraint in the order they apply, whatever its kind.
+struct ConstraintRef {
+    enum Kind : uint8_t { Ik, Transform } kind;
+    int index;  // into the list of its kind
+};
+
 struct SkeletonData {
     std::string version;  // the editor version that wrote the file, "" when absent
     std::string hash;
@@ -70,7 +89,9 @@ struct SkeletonData {
 
     std::vector<BoneData> bones;   // parents before children
     std::vector<SlotData> slots;   // in setup draw order
-    std::vector<IkConstraintData> ikConstraints;  // in the order they are applied
+    std::vector<IkConstraintData> ikConstraints;  // by their order
+    std::vector<TransformConstraintData> transformConstraints;  // by their order
+    std::vector<ConstraintRef> constraintOrder;  // every constraint, in the order they apply
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;
     std::vector<EventData> events;
@@ -82,6 +103,7 @@ struct SkeletonData {
     int findSlot(std::string_view name) const { return find(slotIndex, name); }
     int findEvent(std::string_view name) const { return find(eventIndex, name); }
     int findIkConstraint(std::string_view name) const { return find(ikIndex, name); }
+    int findTransformConstraint(std::string_view name) const { return find(transformIndex, name); }
     const Animation* findAnimation(std::string_view name) const {
         const int i = find(animationIndex, name);
         return i < 0 ? nullptr : &animations[size_t(i)];
@@ -91,7 +113,7 @@ struct SkeletonData {
         return i < 0 ? nullptr : skins[size_t(i)].get();
     }
 
-    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, animationIndex, skinIndex;
+    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, animationIndex, skinIndex;
 
 private:
     static int find(const StringMap<int>& map, std::string_view name) {

@@ -56,6 +56,7 @@ private:
         data_ = std::make_shared<SkeletonData>();
         noteUnknownSections(top);
         const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
+                            readTransformConstraints(top) && orderConstraints() &&
                         readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
         if (!loaded) return nullptr;
         data_->atlas = atlas_;
@@ -81,9 +82,10 @@ private:
     }
     // Top-level sections this runtime does not read at all.
     void noteUnknownSections(object top) {
-        static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "skins", "events", "animations"};
+        static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "transform",
+                                                     "skins", "events", "animations"};
         static constexpr std::pair<std::string_view, const char*> unsupported[] = {
-            {"transform", "transform constraints"}, {"path", "path constraints"}, {"physics", "physics constraints"}};
+            {"path", "path constraints"}, {"physics", "physics constraints"}};
         for (auto [key, value] : top) {
             if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
             const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
@@ -307,14 +309,7 @@ private:
             IkConstraintData ik;
             ik.name = std::string(requiredString(o, "name", "IK constraint"));
             ik.order = integer(o, "order", 0);
-            array bones;
-            if (!optionalArray(o, "bones", bones)) return fail("IK constraint " + quote(ik.name) + " has no bones");
-            for (element b : bones) {
-                std::string_view name;
-                if (b.get_string().get(name)) return fail("IK bone is not a string");
-                ik.bones.push_back(boneNamed(name));
-                if (!ok()) return false;
-            }
+            if (!ok() || !readConstrainedBones(o, "IK constraint " + quote(ik.name), ik.bones)) return false;
             if (ik.bones.empty() || ik.bones.size() > 2) return fail("IK constraint " + quote(ik.name) + " needs one or two bones");
             ik.target = boneNamed(requiredString(o, "target", "IK constraint"));
             ik.mix = number(o, "mix", 1);
@@ -328,6 +323,79 @@ private:
         for (size_t i = 0; i < data_->ikConstraints.size(); ++i) {
             if (!addName(data_->ikIndex, data_->ikConstraints[i], i, "IK constraint")) return false;
         }
+        return true;
+    }
+
+    // The bones a constraint moves: a list of names.
+    bool readConstrainedBones(object o, const std::string& what, std::vector<int>& out) {
+        array bones;
+        if (!optionalArray(o, "bones", bones)) return fail(what + " has no bones");
+        for (element b : bones) {
+            std::string_view name;
+            if (b.get_string().get(name)) return fail(what + ": a bone name is not a string");
+            out.push_back(boneNamed(name));
+            if (!ok()) return false;
+        }
+        return true;
+    }
+
+    bool readTransformConstraints(object top) {
+        array list;
+        if (!optionalArray(top, "transform", list)) return ok();
+        if (!countConstraints(list.size())) return false;
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "transform constraint", o)) return false;
+            TransformConstraintData c;
+            c.name = std::string(requiredString(o, "name", "transform constraint"));
+            c.order = integer(o, "order", 0);
+            if (!ok() || !readConstrainedBones(o, "transform constraint " + quote(c.name), c.bones)) return false;
+            c.target = boneNamed(requiredString(o, "target", "transform constraint"));
+            // 3.8 names the mixes rotateMix, translateMix, scaleMix, shearMix; 4.x splits
+            // translation and scale by axis, the y mix defaulting to the x one.
+            c.mixRotate = number(o, "mixRotate", number(o, "rotateMix", 1));
+            c.mixX = number(o, "mixX", number(o, "translateMix", 1));
+            c.mixY = number(o, "mixY", c.mixX);
+            c.mixScaleX = number(o, "mixScaleX", number(o, "scaleMix", 1));
+            c.mixScaleY = number(o, "mixScaleY", c.mixScaleX);
+            c.mixShearY = number(o, "mixShearY", number(o, "shearMix", 1));
+            c.offsetRotation = number(o, "rotation", 0);
+            c.offsetX = number(o, "x", 0) * scale_;
+            c.offsetY = number(o, "y", 0) * scale_;
+            c.offsetScaleX = number(o, "scaleX", 0);
+            c.offsetScaleY = number(o, "scaleY", 0);
+            c.offsetShearY = number(o, "shearY", 0);
+            c.local = boolean(o, "local", false);
+            c.relative = boolean(o, "relative", false);
+            if (!ok()) return false;
+            data_->transformConstraints.push_back(std::move(c));
+        }
+        auto& list2 = data_->transformConstraints;
+        std::stable_sort(list2.begin(), list2.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+        for (size_t i = 0; i < list2.size(); ++i) {
+            if (!addName(data_->transformIndex, list2[i], i, "transform constraint")) return false;
+        }
+        return true;
+    }
+
+    // Every constraint in the order they apply: by their order, IK first among equals.
+    bool orderConstraints() {
+        auto& refs = data_->constraintOrder;
+        std::vector<int> orders;
+        for (size_t i = 0; i < data_->ikConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Ik, int(i)});
+            orders.push_back(data_->ikConstraints[i].order);
+        }
+        for (size_t i = 0; i < data_->transformConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Transform, int(i)});
+            orders.push_back(data_->transformConstraints[i].order);
+        }
+        std::vector<size_t> byOrder(refs.size());
+        for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = i;
+        std::stable_sort(byOrder.begin(), byOrder.end(), [&](size_t a, size_t b) { return orders[a] < orders[b]; });
+        std::vector<ConstraintRef> sorted;
+        for (size_t i : byOrder) sorted.push_back(refs[i]);
+        refs.swap(sorted);
         return true;
     }
 
@@ -659,12 +727,11 @@ private:
 
     // Animation sections this runtime does not read.
     void noteUnknownTimelines(object o) {
-        static constexpr std::string_view known[] = {"bones", "slots", "ik", "deform", "ffd", "attachments",
+        static constexpr std::string_view known[] = {"bones", "slots", "ik", "transform", "deform", "ffd", "attachments",
                                                      "drawOrder", "draworder", "events"};
         for (auto [key, value] : o) {
             if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
-            if (key == "transform") skip("transform constraint timelines");
-            else if (key == "path") skip("path constraint timelines");
+            if (key == "path") skip("path constraint timelines");
             else if (key == "physics") skip("physics constraint timelines");
             else skip("animation section " + quote(key));
         }
@@ -698,7 +765,13 @@ private:
             if (constraint < 0) return fail("unknown IK constraint " + quote(name));
             return asArray(value, "IK timeline", list) && readIkTimeline(constraint, list, animation);
         });
-        if (!ik) return false;
+        const bool transform = ik && forEachMember(o, "transform", [&](std::string_view name, element value) {
+            const int constraint = data_->findTransformConstraint(name);
+            array list;
+            if (constraint < 0) return fail("unknown transform constraint " + quote(name));
+            return asArray(value, "transform timeline", list) && readTransformTimeline(constraint, list, animation);
+        });
+        if (!transform) return false;
         // Deform keys: 3.x "deform" (older "ffd") by skin, slot and attachment; 4.x nests them
         // one level deeper, under "attachments" with a "deform" list per attachment.
         for (const char* key : {"deform", "ffd"}) {
@@ -949,6 +1022,22 @@ private:
         });
         if (!read) return false;
         if (!timeline.frames.times.empty()) animation.ikTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readTransformTimeline(int constraint, array keys, Animation& animation) {
+        TransformTimeline timeline;
+        timeline.constraint = constraint;
+        const bool read = readCurveFrames(keys, 6, timeline.frames, [&](object k, float* values) {
+            values[0] = number(k, "mixRotate", number(k, "rotateMix", 1));
+            values[1] = number(k, "mixX", number(k, "translateMix", 1));
+            values[2] = number(k, "mixY", values[1]);
+            values[3] = number(k, "mixScaleX", number(k, "scaleMix", 1));
+            values[4] = number(k, "mixScaleY", values[3]);
+            values[5] = number(k, "mixShearY", number(k, "shearMix", 1));
+        });
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.transformTimelines.push_back(std::move(timeline));
         return true;
     }
 
