@@ -188,6 +188,25 @@ void applyTransformMixes(const TransformTimeline& timeline, Skeleton& skeleton, 
     }
 }
 
+void applyPathKeys(const PathTimeline& timeline, Skeleton& skeleton, float time, float alpha, bool setupBefore) {
+    const int key = timeline.frames.keyAt(time);
+    if (key < 0 && !setupBefore) return;
+    PathConstraint& c = skeleton.getPathConstraints()[size_t(timeline.constraint)];
+    const PathConstraintData& d = *c.data;
+    auto set = [&](float& value, int channel, float setup) {
+        value = lerp(value, key < 0 ? setup : timeline.frames.valueAt(key, channel, time), alpha);
+    };
+    switch (timeline.property) {
+        case PathProperty::Position: set(c.position, 0, d.position); break;
+        case PathProperty::Spacing: set(c.spacing, 0, d.spacing); break;
+        case PathProperty::Mix:
+            set(c.mixRotate, 0, d.mixRotate);
+            set(c.mixX, 1, d.mixX);
+            set(c.mixY, 2, d.mixY);
+            break;
+    }
+}
+
 }  // namespace
 
 int CurveFrames::keyAt(float time) const { return keyIndex(times, time); }
@@ -223,6 +242,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, bool setupBef
     for (const auto& t : deformTimelines) applyDeform(t, skeleton, time, alpha, setupBeforeFirstKey);
     for (const auto& t : ikTimelines) applyIk(t, skeleton, time, alpha, setupBeforeFirstKey);
     for (const auto& t : transformTimelines) applyTransformMixes(t, skeleton, time, alpha, setupBeforeFirstKey);
+    for (const auto& t : pathTimelines) applyPathKeys(t, skeleton, time, alpha, setupBeforeFirstKey);
     if (!drawOrder.times.empty()) applyDrawOrder(drawOrder, skeleton, time, setupBeforeFirstKey);
 }
 
@@ -243,6 +263,7 @@ void Animation::computeDuration() {
     for (const auto& t : deformTimelines) last(t.frames.times);
     for (const auto& t : ikTimelines) last(t.frames.times);
     for (const auto& t : transformTimelines) last(t.frames.times);
+    for (const auto& t : pathTimelines) last(t.frames.times);
     last(drawOrder.times);
     if (!events.empty()) end = std::max(end, events.back().time);
     duration = end;

@@ -100,6 +100,16 @@ struct TransformTimeline {
     CurveFrames frames;
 };
 
+// Path constraint keys: the position, the spacing (one channel each) or the mixes (three:
+// rotate, x, y).
+enum class PathProperty : uint8_t { Position, Spacing, Mix };
+
+struct PathTimeline {
+    int constraint = 0;
+    PathProperty property = PathProperty::Position;
+    CurveFrames frames;
+};
+
 class Animation {
 public:
     std::string name;
@@ -112,6 +122,7 @@ public:
     std::vector<DeformTimeline> deformTimelines;
     std::vector<IkTimeline> ikTimelines;
     std::vector<TransformTimeline> transformTimelines;
+    std::vector<PathTimeline> pathTimelines;
     DrawOrderTimeline drawOrder;    // no keys: the animation leaves the draw order alone
     std::vector<EventKey> events;   // sorted by time
 

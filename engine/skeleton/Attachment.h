@@ -14,7 +14,7 @@
 
 namespace engine::skeleton {
 
-enum class AttachmentType : uint8_t { Region, Mesh, BoundingBox, Clipping, Point };
+enum class AttachmentType : uint8_t { Region, Mesh, BoundingBox, Clipping, Point, Path };
 
 struct Attachment {
     Attachment(const Attachment&) = delete;
@@ -94,6 +94,16 @@ struct BoundingBoxAttachment : VertexAttachment {
 struct ClippingAttachment : VertexAttachment {
     ClippingAttachment() : VertexAttachment(AttachmentType::Clipping) {}
     int endSlot = -1;
+};
+
+// A chain of cubic Bézier curves along which a path constraint places bones. The vertices are,
+// per point, its incoming handle, the point and its outgoing handle; a closed path also runs
+// from the last point back to the first. `lengths` holds the length up to the end of each curve
+// in the setup pose, used unless `constantSpeed` asks for lengths measured in the current pose.
+struct PathAttachment : VertexAttachment {
+    PathAttachment() : VertexAttachment(AttachmentType::Path) {}
+    std::vector<float> lengths;
+    bool closed = false, constantSpeed = true;
 };
 
 // A position and direction in its bone's space: where the game spawns or aims something.

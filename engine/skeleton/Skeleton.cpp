@@ -61,6 +61,8 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < ik_.size(); ++i) ik_[i].data = &data_->ikConstraints[i];
     transform_.resize(data_->transformConstraints.size());
     for (size_t i = 0; i < transform_.size(); ++i) transform_[i].data = &data_->transformConstraints[i];
+    path_.resize(data_->pathConstraints.size());
+    for (size_t i = 0; i < path_.size(); ++i) path_[i].data = &data_->pathConstraints[i];
     dirty_.resize(bones_.size());
     setToSetupPose();
     updateWorldTransform();
@@ -79,6 +81,11 @@ Slot* Skeleton::findSlot(std::string_view name) {
 IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
     const int i = data_->findIkConstraint(name);
     return i < 0 ? nullptr : &ik_[size_t(i)];
+}
+
+PathConstraint* Skeleton::findPathConstraint(std::string_view name) {
+    const int i = data_->findPathConstraint(name);
+    return i < 0 ? nullptr : &path_[size_t(i)];
 }
 
 TransformConstraint* Skeleton::findTransformConstraint(std::string_view name) {
@@ -106,6 +113,14 @@ void Skeleton::setBonesToSetupPose() {
         t.mixScaleX = d.mixScaleX;
         t.mixScaleY = d.mixScaleY;
         t.mixShearY = d.mixShearY;
+    }
+    for (PathConstraint& p : path_) {
+        const PathConstraintData& d = *p.data;
+        p.position = d.position;
+        p.spacing = d.spacing;
+        p.mixRotate = d.mixRotate;
+        p.mixX = d.mixX;
+        p.mixY = d.mixY;
     }
 }
 
@@ -166,8 +181,10 @@ void Skeleton::updateWorldTransform() {
         if (ref.kind == ConstraintRef::Ik) {
             const IkConstraint& ik = ik_[size_t(ref.index)];
             if (ik.mix > 0) applyIk(ik);
-        } else {
+        } else if (ref.kind == ConstraintRef::Transform) {
             applyTransform(transform_[size_t(ref.index)]);
+        } else {
+            applyPath(path_[size_t(ref.index)]);
         }
     }
 }

@@ -67,6 +67,11 @@ struct TransformConstraint {
     float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
 };
 
+struct PathConstraint {
+    const PathConstraintData* data = nullptr;
+    float position = 0, spacing = 0, mixRotate = 1, mixX = 1, mixY = 1;
+};
+
 class Skeleton {
 public:
     // `data` must not be null.
@@ -81,6 +86,7 @@ public:
     const std::vector<Slot>& getSlots() const { return slots_; }
     std::vector<IkConstraint>& getIkConstraints() { return ik_; }
     std::vector<TransformConstraint>& getTransformConstraints() { return transform_; }
+    std::vector<PathConstraint>& getPathConstraints() { return path_; }
     // Slot indices in the order they are drawn, back to front.
     std::vector<int>& getDrawOrder() { return drawOrder_; }
     const std::vector<int>& getDrawOrder() const { return drawOrder_; }
@@ -91,6 +97,7 @@ public:
     int findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
     IkConstraint* findIkConstraint(std::string_view name);
     TransformConstraint* findTransformConstraint(std::string_view name);
+    PathConstraint* findPathConstraint(std::string_view name);
 
     // The whole setup pose: bones, slots (colour and attachment) and draw order.
     void setToSetupPose();
@@ -132,6 +139,7 @@ private:
     void applyTransform(const TransformConstraint& constraint);
     void applyTransformWorld(const TransformConstraint& constraint, Bone& bone, const Bone& target);
     void applyTransformLocal(const TransformConstraint& constraint, Bone& bone, const Bone& target);
+    void applyPath(const PathConstraint& constraint);
     // Sets the bone's applied local transform to what gives its current world transform.
     void updateAppliedTransform(Bone& bone);
 
@@ -140,6 +148,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<IkConstraint> ik_;
     std::vector<TransformConstraint> transform_;
+    std::vector<PathConstraint> path_;
+    std::vector<float> pathScratch_;  // world vertices, lengths and positions of one path constraint
     std::vector<int> drawOrder_;
     std::vector<uint8_t> dirty_;  // scratch for updateSubtree
     const Skin* skin_ = nullptr;

@@ -76,9 +76,29 @@ struct TransformConstraintData {
     bool local = false, relative = false;
 };
 
+enum class PositionMode : uint8_t { Fixed, Percent };
+enum class SpacingMode : uint8_t { Length, Fixed, Percent, Proportional };
+enum class RotateMode : uint8_t { Tangent, Chain, ChainScale };
+
+// Places the constrained bones one after another along the path attachment shown on the
+// target slot: the first at `position` (a length, or a fraction of the path), each next one
+// `spacing` further on (per SpacingMode), each turned along the path (tangent) or towards the
+// next (chain, chainScale also stretching it to reach), each by its mix.
+struct PathConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;  // a slot
+    PositionMode positionMode = PositionMode::Percent;
+    SpacingMode spacingMode = SpacingMode::Length;
+    RotateMode rotateMode = RotateMode::Tangent;
+    float offsetRotation = 0, position = 0, spacing = 0;
+    float mixRotate = 1, mixX = 1, mixY = 1;
+};
+
 // A constraint in the order they apply, whatever its kind.
 struct ConstraintRef {
-    enum Kind : uint8_t { Ik, Transform } kind;
+    enum Kind : uint8_t { Ik, Transform, Path } kind;
     int index;  // into the list of its kind
 };
 
@@ -91,6 +111,7 @@ struct SkeletonData {
     std::vector<SlotData> slots;   // in setup draw order
     std::vector<IkConstraintData> ikConstraints;  // by their order
     std::vector<TransformConstraintData> transformConstraints;  // by their order
+    std::vector<PathConstraintData> pathConstraints;  // by their order
     std::vector<ConstraintRef> constraintOrder;  // every constraint, in the order they apply
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;
@@ -104,6 +125,7 @@ struct SkeletonData {
     int findEvent(std::string_view name) const { return find(eventIndex, name); }
     int findIkConstraint(std::string_view name) const { return find(ikIndex, name); }
     int findTransformConstraint(std::string_view name) const { return find(transformIndex, name); }
+    int findPathConstraint(std::string_view name) const { return find(pathIndex, name); }
     const Animation* findAnimation(std::string_view name) const {
         const int i = find(animationIndex, name);
         return i < 0 ? nullptr : &animations[size_t(i)];
@@ -113,7 +135,7 @@ struct SkeletonData {
         return i < 0 ? nullptr : skins[size_t(i)].get();
     }
 
-    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, animationIndex, skinIndex;
+    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, pathIndex, animationIndex, skinIndex;
 
 private:
     static int find(const StringMap<int>& map, std::string_view name) {

@@ -56,7 +56,7 @@ private:
         data_ = std::make_shared<SkeletonData>();
         noteUnknownSections(top);
         const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
-                            readTransformConstraints(top) && orderConstraints() &&
+                            readTransformConstraints(top) && readPathConstraints(top) && orderConstraints() &&
                         readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
         if (!loaded) return nullptr;
         data_->atlas = atlas_;
@@ -83,9 +83,9 @@ private:
     // Top-level sections this runtime does not read at all.
     void noteUnknownSections(object top) {
         static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "transform",
-                                                     "skins", "events", "animations"};
+                                                     "path", "skins", "events", "animations"};
         static constexpr std::pair<std::string_view, const char*> unsupported[] = {
-            {"path", "path constraints"}, {"physics", "physics constraints"}};
+            {"physics", "physics constraints"}};
         for (auto [key, value] : top) {
             if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
             const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
@@ -370,12 +370,60 @@ private:
             if (!ok()) return false;
             data_->transformConstraints.push_back(std::move(c));
         }
-        auto& list2 = data_->transformConstraints;
-        std::stable_sort(list2.begin(), list2.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-        for (size_t i = 0; i < list2.size(); ++i) {
-            if (!addName(data_->transformIndex, list2[i], i, "transform constraint")) return false;
+        return sortAndIndex(data_->transformConstraints, data_->transformIndex, "transform constraint");
+    }
+
+    // Sorts constraints of one kind by their order and indexes them by name.
+    template <class Constraint>
+    bool sortAndIndex(std::vector<Constraint>& list, StringMap<int>& index, const char* what) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!addName(index, list[i], i, what)) return false;
         }
         return true;
+    }
+
+    bool readPathConstraints(object top) {
+        array list;
+        if (!optionalArray(top, "path", list)) return ok();
+        if (!countConstraints(list.size())) return false;
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "path constraint", o)) return false;
+            PathConstraintData c;
+            c.name = std::string(requiredString(o, "name", "path constraint"));
+            c.order = integer(o, "order", 0);
+            if (!ok() || !readConstrainedBones(o, "path constraint " + quote(c.name), c.bones)) return false;
+            c.target = slotNamed(requiredString(o, "target", "path constraint"));
+            const std::string_view position = string(o, "positionMode", "percent");
+            const std::string_view spacing = string(o, "spacingMode", "length");
+            const std::string_view rotate = string(o, "rotateMode", "tangent");
+            if (!ok()) return false;
+            if (position == "fixed") c.positionMode = PositionMode::Fixed;
+            else if (position != "percent") return fail("unknown position mode " + quote(position));
+            if (spacing == "fixed") c.spacingMode = SpacingMode::Fixed;
+            else if (spacing == "percent") c.spacingMode = SpacingMode::Percent;
+            else if (spacing == "proportional") c.spacingMode = SpacingMode::Proportional;
+            else if (spacing != "length") return fail("unknown spacing mode " + quote(spacing));
+            if (rotate == "chain") c.rotateMode = RotateMode::Chain;
+            else if (rotate == "chainScale") c.rotateMode = RotateMode::ChainScale;
+            else if (rotate != "tangent") return fail("unknown rotate mode " + quote(rotate));
+            c.offsetRotation = number(o, "rotation", 0);
+            c.position = number(o, "position", 0) * positionUnit(c);
+            c.spacing = number(o, "spacing", 0) * spacingUnit(c);
+            // 3.8: rotateMix and one translateMix; 4.x: mixRotate, mixX and mixY (defaulting to mixX).
+            c.mixRotate = number(o, "mixRotate", number(o, "rotateMix", 1));
+            c.mixX = number(o, "mixX", number(o, "translateMix", 1));
+            c.mixY = number(o, "mixY", c.mixX);
+            if (!ok()) return false;
+            data_->pathConstraints.push_back(std::move(c));
+        }
+        return sortAndIndex(data_->pathConstraints, data_->pathIndex, "path constraint");
+    }
+    // Lengths scale with the skeleton; fractions of the path do not.
+    float positionUnit(const PathConstraintData& c) const { return c.positionMode == PositionMode::Fixed ? scale_ : 1; }
+    float spacingUnit(const PathConstraintData& c) const {
+        return c.spacingMode == SpacingMode::Length || c.spacingMode == SpacingMode::Fixed ? scale_ : 1;
     }
 
     // Every constraint in the order they apply: by their order, IK first among equals.
@@ -389,6 +437,10 @@ private:
         for (size_t i = 0; i < data_->transformConstraints.size(); ++i) {
             refs.push_back({ConstraintRef::Transform, int(i)});
             orders.push_back(data_->transformConstraints[i].order);
+        }
+        for (size_t i = 0; i < data_->pathConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Path, int(i)});
+            orders.push_back(data_->pathConstraints[i].order);
         }
         std::vector<size_t> byOrder(refs.size());
         for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = i;
@@ -547,8 +599,24 @@ private:
             point->color = color(o, "color");
             return finish(std::move(point), key);
         }
-        if (type == "path") skip("path attachments");
-        else skip("attachment type " + quote(type));
+        if (type == "path") {
+            auto path = std::make_unique<PathAttachment>();
+            if (!readPolygon(o, path->vertices)) return nullptr;
+            path->closed = boolean(o, "closed", false);
+            path->constantSpeed = boolean(o, "constantSpeed", true);
+            path->color = color(o, "color");
+            array lengths;
+            std::vector<double> numbers;
+            if (optionalArray(o, "lengths", lengths) && !readNumbers(lengths, numbers)) return nullptr;
+            for (double length : numbers) path->lengths.push_back(float(length) * scale_);
+            // One length per curve: a point per three vertices, and one curve fewer when open.
+            const size_t curves = size_t(path->vertices.vertexCount) / 3 - (path->closed ? 0 : 1);
+            if (path->vertices.vertexCount % 3 != 0 || path->vertices.vertexCount < 6 || path->lengths.size() != curves) {
+                return fail("bad path " + quote(key)), nullptr;
+            }
+            return finish(std::move(path), key);
+        }
+        skip("attachment type " + quote(type));
         return nullptr;
     }
 
@@ -727,12 +795,11 @@ private:
 
     // Animation sections this runtime does not read.
     void noteUnknownTimelines(object o) {
-        static constexpr std::string_view known[] = {"bones", "slots", "ik", "transform", "deform", "ffd", "attachments",
+        static constexpr std::string_view known[] = {"bones", "slots", "ik", "transform", "path", "deform", "ffd", "attachments",
                                                      "drawOrder", "draworder", "events"};
         for (auto [key, value] : o) {
             if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
-            if (key == "path") skip("path constraint timelines");
-            else if (key == "physics") skip("physics constraint timelines");
+            if (key == "physics") skip("physics constraint timelines");
             else skip("animation section " + quote(key));
         }
     }
@@ -771,7 +838,18 @@ private:
             if (constraint < 0) return fail("unknown transform constraint " + quote(name));
             return asArray(value, "transform timeline", list) && readTransformTimeline(constraint, list, animation);
         });
-        if (!transform) return false;
+        const bool path = transform && forEachMember(o, "path", [&](std::string_view name, element value) {
+            const int constraint = data_->findPathConstraint(name);
+            object timelines;
+            if (constraint < 0) return fail("unknown path constraint " + quote(name));
+            if (!asObject(value, "path timelines", timelines)) return false;
+            for (auto [type, keys] : timelines) {
+                array list;
+                if (!asArray(keys, "path timeline", list) || !readPathTimeline(constraint, type, list, animation)) return false;
+            }
+            return true;
+        });
+        if (!path) return false;
         // Deform keys: 3.x "deform" (older "ffd") by skin, slot and attachment; 4.x nests them
         // one level deeper, under "attachments" with a "deform" list per attachment.
         for (const char* key : {"deform", "ffd"}) {
@@ -1038,6 +1116,33 @@ private:
         });
         if (!read) return false;
         if (!timeline.frames.times.empty()) animation.transformTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readPathTimeline(int constraint, std::string_view type, array keys, Animation& animation) {
+        const PathConstraintData& data = data_->pathConstraints[size_t(constraint)];
+        PathTimeline timeline;
+        timeline.constraint = constraint;
+        bool read = false;
+        if (type == "position" || type == "spacing") {
+            const bool position = type == "position";
+            timeline.property = position ? PathProperty::Position : PathProperty::Spacing;
+            const float unit = position ? positionUnit(data) : spacingUnit(data);
+            read = readCurveFrames(keys, 1, timeline.frames, [&](object k, float* values) {
+                values[0] = number(k, "value", number(k, position ? "position" : "spacing", 0)) * unit;
+            });
+        } else if (type == "mix") {
+            timeline.property = PathProperty::Mix;
+            read = readCurveFrames(keys, 3, timeline.frames, [&](object k, float* values) {
+                values[0] = number(k, "mixRotate", number(k, "rotateMix", 1));
+                values[1] = number(k, "mixX", number(k, "translateMix", 1));
+                values[2] = number(k, "mixY", values[1]);
+            });
+        } else {
+            return skip("path constraint timeline " + quote(type)), true;
+        }
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.pathTimelines.push_back(std::move(timeline));
         return true;
     }
 

@@ -61,7 +61,13 @@ TEST_F(SkeletonJsonTest, BothLayoutsLoadTheSameRig) {
         EXPECT_FLOAT_EQ(fist->color.g, 1);
         EXPECT_FLOAT_EQ(fist->color.r, 0);
         EXPECT_TRUE(dynamic_cast<const BoundingBoxAttachment*>(data->defaultSkin->find(2, "box")));
-        EXPECT_FALSE(data->defaultSkin->find(2, "path"));  // not drawn, skipped
+        if (json == skeleton_test::kRig4) {
+            const auto* path = dynamic_cast<const PathAttachment*>(data->defaultSkin->find(2, "path"));
+            ASSERT_TRUE(path);
+            EXPECT_EQ(path->lengths, std::vector<float>{3});
+            EXPECT_TRUE(path->constantSpeed);
+            EXPECT_FALSE(path->closed);
+        }
 
         const auto* glove = dynamic_cast<const MeshAttachment*>(data->findSkin("gloves")->find(1, "fist"));
         ASSERT_TRUE(glove);
@@ -252,7 +258,7 @@ TEST_F(SkeletonJsonTest, MalformedFilesLoadNothingAndLogOnce) {
 }
 
 // What the runtime does not know is left out with one line naming it and the file; the rest
-// loads. The rig itself carries a path attachment, which is always reported.
+// loads.
 TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
     const std::string prefix = "skeleton feature skipped: \"art.json\": ";
     const std::string events = R"("events": [ { "time": 1, "name": "step" } ])";
@@ -280,7 +286,7 @@ TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
         LogCapture log;
         auto data = loadSkeletonDataFromMemory(c.json, "art.json", atlas());
         ASSERT_TRUE(data) << c.json;
-        std::vector<std::string> expected{prefix + "path attachments"};
+        std::vector<std::string> expected;
         for (const std::string& feature : c.features) expected.push_back(prefix + feature);
         std::sort(expected.begin(), expected.end());
         std::sort(log.lines.begin(), log.lines.end());
