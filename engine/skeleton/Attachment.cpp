@@ -1,5 +1,6 @@
 #include "skeleton/Attachment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -55,7 +56,7 @@ const Attachment* Skin::find(int slot, std::string_view name) const {
     if (slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
     const auto& map = slots_[size_t(slot)];
     const auto it = map.find(name);
-    return it == map.end() ? nullptr : it->second.get();
+    return it == map.end() ? nullptr : it->second;
 }
 
 Attachment* Skin::findMutable(int slot, std::string_view name) {
@@ -64,15 +65,31 @@ Attachment* Skin::findMutable(int slot, std::string_view name) {
 
 bool Skin::add(int slot, std::unique_ptr<Attachment> attachment) {
     if (slot < 0 || size_t(slot) >= slots_.size()) return false;
-    std::string key = attachment->name;
-    return slots_[size_t(slot)].try_emplace(std::move(key), std::move(attachment)).second;
+    if (!slots_[size_t(slot)].try_emplace(attachment->name, attachment.get()).second) return false;
+    owned_.push_back(std::move(attachment));
+    return true;
+}
+
+void Skin::addSkin(const Skin& other) {
+    for (size_t slot = 0; slot < slots_.size() && slot < other.slots_.size(); ++slot) {
+        for (const auto& [name, attachment] : other.slots_[slot]) slots_[slot].insert_or_assign(name, attachment);
+    }
+    auto merge = [](std::vector<int>& into, const std::vector<int>& from) {
+        for (int i : from) {
+            if (std::find(into.begin(), into.end(), i) == into.end()) into.push_back(i);
+        }
+    };
+    merge(bones, other.bones);
+    merge(ikConstraints, other.ikConstraints);
+    merge(transformConstraints, other.transformConstraints);
+    merge(pathConstraints, other.pathConstraints);
 }
 
 const std::string* Skin::nameOf(int slot, const Attachment* attachment) const {
     if (!attachment || slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
     const auto& map = slots_[size_t(slot)];
     const auto it = map.find(attachment->name);
-    return it != map.end() && it->second.get() == attachment ? &it->first : nullptr;
+    return it != map.end() && it->second == attachment ? &it->first : nullptr;
 }
 
 }  // namespace engine::skeleton

@@ -112,7 +112,9 @@ struct PointAttachment : Attachment {
     float x = 0, y = 0, rotation = 0;
 };
 
-// A named set of attachments, per slot and attachment name.
+// A named set of attachments, per slot and attachment name, with the skin-required bones and
+// constraints it brings to life. A skin loaded from a file owns its attachments; a skin made by
+// combining others (addSkin) points at theirs, and must not outlive them.
 class Skin {
 public:
     Skin(std::string name, size_t slotCount) : name_(std::move(name)), slots_(slotCount) {}
@@ -122,12 +124,19 @@ public:
     Attachment* findMutable(int slot, std::string_view name);
     // False (and the attachment dropped) when the slot already has one of that name.
     bool add(int slot, std::unique_ptr<Attachment> attachment);
+    // Adds everything of `other`: its attachments (replacing this skin's of the same slot and
+    // name), bones and constraints. Both skins must be of the same skeleton data.
+    void addSkin(const Skin& other);
     // The name under which this skin holds `attachment` for `slot`, or null.
     const std::string* nameOf(int slot, const Attachment* attachment) const;
 
+    // Skin-required bones and constraints this skin activates, by index, each once.
+    std::vector<int> bones, ikConstraints, transformConstraints, pathConstraints;
+
 private:
     std::string name_;
-    std::vector<StringMap<std::unique_ptr<Attachment>>> slots_;
+    std::vector<StringMap<const Attachment*>> slots_;
+    std::vector<std::unique_ptr<Attachment>> owned_;
 };
 
 }  // namespace engine::skeleton

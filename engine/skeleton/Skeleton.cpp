@@ -64,6 +64,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     path_.resize(data_->pathConstraints.size());
     for (size_t i = 0; i < path_.size(); ++i) path_[i].data = &data_->pathConstraints[i];
     dirty_.resize(bones_.size());
+    updateActive();
     setToSetupPose();
     updateWorldTransform();
 }
@@ -134,6 +135,24 @@ bool Skeleton::setSkin(std::string_view name) {
     const Skin* next = name.empty() ? nullptr : data_->findSkin(name);
     if (!name.empty() && !next) return false;
     if (next == skin_) return true;
+    switchSkin(next);
+    combinedSkin_.reset();
+    return true;
+}
+
+bool Skeleton::setCombinedSkin(std::string_view name, const std::vector<std::string>& skins) {
+    auto combined = std::make_unique<Skin>(std::string(name), slots_.size());
+    for (const std::string& part : skins) {
+        const Skin* skin = data_->findSkin(part);
+        if (!skin) return false;
+        combined->addSkin(*skin);
+    }
+    switchSkin(combined.get());
+    combinedSkin_ = std::move(combined);  // the previous combined skin is no longer shown
+    return true;
+}
+
+void Skeleton::switchSkin(const Skin* next) {
     for (size_t i = 0; i < slots_.size() && next; ++i) {
         Slot& slot = slots_[i];
         // With a skin before, follow what it showed; without, start from the setup attachments.
@@ -144,7 +163,37 @@ bool Skeleton::setSkin(std::string_view name) {
         if (const Attachment* a = next->find(int(i), *shown)) slot.setAttachment(a);
     }
     skin_ = next;
-    return true;
+    updateActive();
+}
+
+void Skeleton::updateActive() {
+    auto brought = [&](const std::vector<int>& list, int index) {
+        return skin_ && std::find(list.begin(), list.end(), index) != list.end();
+    };
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        Bone& bone = bones_[i];
+        const bool parentActive = bone.parent < 0 || bones_[size_t(bone.parent)].active;
+        bone.active = parentActive && (!bone.data->skinRequired || (skin_ && brought(skin_->bones, int(i))));
+    }
+    // A constraint also rests while a bone it moves or follows rests.
+    auto bonesActive = [&](const std::vector<int>& list) {
+        return std::all_of(list.begin(), list.end(), [&](int b) { return bones_[size_t(b)].active; });
+    };
+    for (size_t i = 0; i < ik_.size(); ++i) {
+        const IkConstraintData& d = *ik_[i].data;
+        ik_[i].active = (!d.skinRequired || (skin_ && brought(skin_->ikConstraints, int(i)))) && bonesActive(d.bones) &&
+                        bones_[size_t(d.target)].active;
+    }
+    for (size_t i = 0; i < transform_.size(); ++i) {
+        const TransformConstraintData& d = *transform_[i].data;
+        transform_[i].active = (!d.skinRequired || (skin_ && brought(skin_->transformConstraints, int(i)))) &&
+                               bonesActive(d.bones) && bones_[size_t(d.target)].active;
+    }
+    for (size_t i = 0; i < path_.size(); ++i) {
+        const PathConstraintData& d = *path_[i].data;
+        path_[i].active = (!d.skinRequired || (skin_ && brought(skin_->pathConstraints, int(i)))) && bonesActive(d.bones) &&
+                          bones_[size_t(slots_[size_t(d.target)].data->bone)].active;
+    }
 }
 
 const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
@@ -168,6 +217,7 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
 
 void Skeleton::updateWorldTransform() {
     for (Bone& bone : bones_) {
+        if (!bone.active) continue;
         bone.appliedX_ = bone.x;
         bone.appliedY_ = bone.y;
         bone.appliedRotation_ = bone.rotation;
@@ -180,11 +230,11 @@ void Skeleton::updateWorldTransform() {
     for (const ConstraintRef& ref : data_->constraintOrder) {
         if (ref.kind == ConstraintRef::Ik) {
             const IkConstraint& ik = ik_[size_t(ref.index)];
-            if (ik.mix > 0) applyIk(ik);
+            if (ik.active && ik.mix > 0) applyIk(ik);
         } else if (ref.kind == ConstraintRef::Transform) {
-            applyTransform(transform_[size_t(ref.index)]);
+            if (transform_[size_t(ref.index)].active) applyTransform(transform_[size_t(ref.index)]);
         } else {
-            applyPath(path_[size_t(ref.index)]);
+            if (path_[size_t(ref.index)].active) applyPath(path_[size_t(ref.index)]);
         }
     }
 }
@@ -243,7 +293,7 @@ void Skeleton::updateSubtree(int root) {
     updateBone(bones_[size_t(root)]);
     for (size_t i = size_t(root) + 1; i < bones_.size(); ++i) {
         const int parent = bones_[i].parent;
-        if (parent < 0 || !dirty_[size_t(parent)]) continue;
+        if (parent < 0 || !dirty_[size_t(parent)] || !bones_[i].active) continue;
         dirty_[i] = 1;
         updateBone(bones_[i]);
     }

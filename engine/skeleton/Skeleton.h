@@ -4,6 +4,7 @@
 // from them.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace engine::skeleton {
 struct Bone {
     const BoneData* data = nullptr;
     int parent = -1;
+    // False for a skin-required bone the current skin does not bring (or below one): it is not
+    // posed, and its slots are not drawn.
+    bool active = true;
 
     // The local pose, set by animations and by the game.
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
@@ -57,6 +61,7 @@ struct Slot {
 
 struct IkConstraint {
     const IkConstraintData* data = nullptr;
+    bool active = true;  // false while skin-required and not brought by the skin
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
@@ -64,11 +69,13 @@ struct IkConstraint {
 
 struct TransformConstraint {
     const TransformConstraintData* data = nullptr;
+    bool active = true;
     float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
 };
 
 struct PathConstraint {
     const PathConstraintData* data = nullptr;
+    bool active = true;
     float position = 0, spacing = 0, mixRotate = 1, mixX = 1, mixY = 1;
 };
 
@@ -123,6 +130,10 @@ public:
     // of the same name, when it has one; with no skin before, slots get their setup attachment
     // from the new skin. An empty name goes back to no skin. False for an unknown name.
     bool setSkin(std::string_view name);
+    // Switches to a new skin holding everything of the named skins, later ones winning for an
+    // attachment of the same slot and name, named `name`. False, and nothing changed, when a
+    // name is unknown. The skeleton keeps the combined skin while it shows it.
+    bool setCombinedSkin(std::string_view name, const std::vector<std::string>& skins);
     const Skin* getSkin() const { return skin_; }
 
     // The attachment of that name for the slot: from the current skin, else the default skin.
@@ -132,6 +143,9 @@ public:
     bool setAttachment(std::string_view slot, std::string_view attachment);
 
 private:
+    void switchSkin(const Skin* next);
+    // Which skin-required bones and constraints the current skin brings.
+    void updateActive();
     void updateBone(Bone& bone);
     // Recomputes the world transform of `root` and of every bone below it.
     void updateSubtree(int root);
@@ -153,6 +167,7 @@ private:
     std::vector<int> drawOrder_;
     std::vector<uint8_t> dirty_;  // scratch for updateSubtree
     const Skin* skin_ = nullptr;
+    std::unique_ptr<Skin> combinedSkin_;  // the skin of setCombinedSkin, while shown
     Color4F color_;
     float x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1;
 };

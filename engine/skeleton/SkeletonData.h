@@ -33,6 +33,7 @@ struct BoneData {
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     Inherit inherit = Inherit::Normal;
+    bool skinRequired = false;  // posed and drawn only while the skin (or its parent) brings it
 };
 
 struct SlotData {
@@ -61,6 +62,7 @@ struct IkConstraintData {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    bool skinRequired = false;  // applied only while the skin brings it
 };
 
 // Moves the constrained bones towards the target bone's transform, each part by its mix: in
@@ -74,6 +76,7 @@ struct TransformConstraintData {
     float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
     float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
     bool local = false, relative = false;
+    bool skinRequired = false;
 };
 
 enum class PositionMode : uint8_t { Fixed, Percent };
@@ -94,6 +97,7 @@ struct PathConstraintData {
     RotateMode rotateMode = RotateMode::Tangent;
     float offsetRotation = 0, position = 0, spacing = 0;
     float mixRotate = 1, mixX = 1, mixY = 1;
+    bool skinRequired = false;
 };
 
 // A constraint in the order they apply, whatever its kind.

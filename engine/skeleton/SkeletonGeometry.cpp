@@ -64,7 +64,7 @@ void forEachShape(const Skeleton& skeleton, std::vector<float>& scratch, Skeleto
     clipper.end();
     for (int slotIndex : skeleton.getDrawOrder()) {
         const Slot& slot = slots[size_t(slotIndex)];
-        const Attachment* attachment = slot.attachment;
+        const Attachment* attachment = skeleton.getBones()[size_t(slot.data->bone)].active ? slot.attachment : nullptr;
         if (attachment && attachment->type == AttachmentType::Clipping && !clipper.active()) {
             const auto& clip = static_cast<const ClippingAttachment&>(*attachment);
             scratch.resize(size_t(clip.vertices.vertexCount) * 2);
@@ -74,7 +74,7 @@ void forEachShape(const Skeleton& skeleton, std::vector<float>& scratch, Skeleto
             continue;
         }
         SlotShape shape;
-        if (shapeOf(skeleton, slot, scratch, shape)) {
+        if (attachment && shapeOf(skeleton, slot, scratch, shape)) {
             if (clipper.active()) {
                 clipper.clipTriangles(shape.positions, shape.uvs, shape.triangles, shape.indexCount);
                 shape.positions = clipper.positions.data();

@@ -265,6 +265,7 @@ private:
             bone.scaleY = number(o, "scaleY", 1);
             bone.shearX = number(o, "shearX", 0);
             bone.shearY = number(o, "shearY", 0);
+            bone.skinRequired = boolean(o, "skin", false);
             if (!ok() || !readInherit(o, bone)) return false;
             if (!addName(data_->boneIndex, bone, data_->bones.size(), "bone")) return false;
             data_->bones.push_back(std::move(bone));
@@ -315,6 +316,7 @@ private:
             ik.mix = number(o, "mix", 1);
             ik.softness = number(o, "softness", 0) * scale_;
             ik.bendPositive = boolean(o, "bendPositive", true);
+            ik.skinRequired = boolean(o, "skin", false);
             if (!ok()) return false;
             data_->ikConstraints.push_back(std::move(ik));
         }
@@ -367,6 +369,7 @@ private:
             c.offsetShearY = number(o, "shearY", 0);
             c.local = boolean(o, "local", false);
             c.relative = boolean(o, "relative", false);
+            c.skinRequired = boolean(o, "skin", false);
             if (!ok()) return false;
             data_->transformConstraints.push_back(std::move(c));
         }
@@ -415,6 +418,7 @@ private:
             c.mixRotate = number(o, "mixRotate", number(o, "rotateMix", 1));
             c.mixX = number(o, "mixX", number(o, "translateMix", 1));
             c.mixY = number(o, "mixY", c.mixX);
+            c.skinRequired = boolean(o, "skin", false);
             if (!ok()) return false;
             data_->pathConstraints.push_back(std::move(c));
         }
@@ -476,12 +480,34 @@ private:
                 object attachments;
                 const bool present = optionalObject(o, "attachments", attachments);
                 if (!ok() || !readSkin(name, present ? &attachments : nullptr)) return false;
+                if (!readSkinRequired(o, *data_->skins.back())) return false;
             }
         } else {
             return fail("skins are neither an object nor an array");
         }
         data_->defaultSkin = data_->findSkin("default");
         return true;
+    }
+
+    // The skin-required bones and constraints a skin brings, by name.
+    bool readSkinRequired(object o, Skin& skin) {
+        auto names = [&](const char* key, std::vector<int>& out, auto&& lookup) {
+            array list;
+            if (!optionalArray(o, key, list)) return ok();
+            for (element e : list) {
+                std::string_view name;
+                if (e.get_string().get(name)) return fail(std::string("skin ") + key + ": a name is not a string");
+                const int index = lookup(name);
+                if (index < 0) return fail(std::string("skin ") + key + ": unknown " + quote(name));
+                if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+            }
+            return true;
+        };
+        const SkeletonData& d = *data_;
+        return names("bones", skin.bones, [&](std::string_view n) { return d.findBone(n); }) &&
+               names("ik", skin.ikConstraints, [&](std::string_view n) { return d.findIkConstraint(n); }) &&
+               names("transform", skin.transformConstraints, [&](std::string_view n) { return d.findTransformConstraint(n); }) &&
+               names("path", skin.pathConstraints, [&](std::string_view n) { return d.findPathConstraint(n); });
     }
 
     bool readSkin(std::string_view name, const object* attachments) {
