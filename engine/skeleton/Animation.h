@@ -10,6 +10,7 @@ namespace engine::skeleton {
 class Skeleton;
 struct SkeletonData;
 struct VertexAttachment;
+struct Attachment;
 
 enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 
@@ -110,6 +111,18 @@ struct PathTimeline {
     CurveFrames frames;
 };
 
+// How a sequence key plays the frames from its index on, one per `delay` seconds.
+enum class SequenceMode : uint8_t { Hold, Once, Loop, Pingpong, OnceReverse, LoopReverse, PingpongReverse };
+
+struct SequenceTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;  // keys apply while the slot shows it
+    std::vector<float> times;
+    std::vector<SequenceMode> modes;
+    std::vector<int> indices;
+    std::vector<float> delays;
+};
+
 class Animation {
 public:
     std::string name;
@@ -123,6 +136,7 @@ public:
     std::vector<IkTimeline> ikTimelines;
     std::vector<TransformTimeline> transformTimelines;
     std::vector<PathTimeline> pathTimelines;
+    std::vector<SequenceTimeline> sequenceTimelines;
     DrawOrderTimeline drawOrder;    // no keys: the animation leaves the draw order alone
     std::vector<EventKey> events;   // sorted by time
 

@@ -8,7 +8,36 @@
 
 namespace engine::skeleton {
 
+namespace {
+
+bool inSequence(const std::unique_ptr<Sequence>& sequence, int frame) {
+    return sequence && frame >= 0 && size_t(frame) < sequence->frames();
+}
+
+}  // namespace
+
 void RegionAttachment::updateGeometry() {
+    computeGeometry(region, corners, uvs);
+    if (!sequence) return;
+    sequence->corners.resize(8 * sequence->frames());
+    sequence->uvs.resize(8 * sequence->frames());
+    for (size_t i = 0; i < sequence->frames(); ++i) {
+        computeGeometry(sequence->regions[i], &sequence->corners[8 * i], &sequence->uvs[8 * i]);
+    }
+}
+
+const float* RegionAttachment::cornersOf(int frame) const {
+    return inSequence(sequence, frame) ? &sequence->corners[8 * size_t(frame)] : corners;
+}
+const float* RegionAttachment::uvsOf(int frame) const {
+    return inSequence(sequence, frame) ? &sequence->uvs[8 * size_t(frame)] : uvs;
+}
+const AtlasRegion* RegionAttachment::regionOf(int frame) const {
+    return inSequence(sequence, frame) ? sequence->regions[size_t(frame)] : region;
+}
+
+void RegionAttachment::computeGeometry(const AtlasRegion* from, float* outCorners, float* outUVs) const {
+    const AtlasRegion* region = from;
     // The attachment's width and height span the original image; the packed part, with its
     // stripped whitespace, sits inside it. Without an atlas the whole quad is the image.
     float packedW = width, packedH = height, originalW = width, originalH = height;
@@ -32,24 +61,37 @@ void RegionAttachment::updateGeometry() {
     const float cosR = std::cos(radians), sinR = std::sin(radians);
     const float local[8] = {left, bottom, left, top, right, top, right, bottom};
     for (int i = 0; i < 8; i += 2) {
-        corners[i] = x + local[i] * cosR - local[i + 1] * sinR;
-        corners[i + 1] = y + local[i] * sinR + local[i + 1] * cosR;
+        outCorners[i] = x + local[i] * cosR - local[i + 1] * sinR;
+        outCorners[i + 1] = y + local[i] * sinR + local[i + 1] * cosR;
     }
 
     // The same corners in the packed image (v down), then in the page.
     const float packed[8] = {0, 1, 0, 0, 1, 0, 1, 1};
     for (int i = 0; i < 8; i += 2) {
-        if (region) region->packedToPage(packed[i], packed[i + 1], uvs[i], uvs[i + 1]);
-        else { uvs[i] = packed[i]; uvs[i + 1] = packed[i + 1]; }
+        if (region) region->packedToPage(packed[i], packed[i + 1], outUVs[i], outUVs[i + 1]);
+        else { outUVs[i] = packed[i]; outUVs[i + 1] = packed[i + 1]; }
     }
 }
 
 void MeshAttachment::updateUVs() {
+    auto map = [&](const AtlasRegion* from, float* out) {
+        for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
+            if (from) from->originalToPage(regionUVs[i], regionUVs[i + 1], out[i], out[i + 1]);
+            else { out[i] = regionUVs[i]; out[i + 1] = regionUVs[i + 1]; }
+        }
+    };
     uvs.resize(regionUVs.size());
-    for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
-        if (region) region->originalToPage(regionUVs[i], regionUVs[i + 1], uvs[i], uvs[i + 1]);
-        else { uvs[i] = regionUVs[i]; uvs[i + 1] = regionUVs[i + 1]; }
-    }
+    map(region, uvs.data());
+    if (!sequence) return;
+    sequence->uvs.resize(regionUVs.size() * sequence->frames());
+    for (size_t f = 0; f < sequence->frames(); ++f) map(sequence->regions[f], &sequence->uvs[f * regionUVs.size()]);
+}
+
+const float* MeshAttachment::uvsOf(int frame) const {
+    return inSequence(sequence, frame) ? &sequence->uvs[size_t(frame) * regionUVs.size()] : uvs.data();
+}
+const AtlasRegion* MeshAttachment::regionOf(int frame) const {
+    return inSequence(sequence, frame) ? sequence->regions[size_t(frame)] : region;
 }
 
 const Attachment* Skin::find(int slot, std::string_view name) const {

@@ -29,6 +29,17 @@ protected:
     explicit Attachment(AttachmentType t) : type(t) {}
 };
 
+// The frames of an image sequence shown by a region or mesh: a region per frame and, per frame,
+// what the attachment draws from it. Frame i is named by the path and start + i, zero-padded to
+// `digits`; the attachment's own region, corners and uvs are those of the setup frame.
+struct Sequence {
+    int start = 1, digits = 0, setup = 0;
+    std::vector<const AtlasRegion*> regions;  // null entries when loaded without an atlas
+    std::vector<float> corners;               // region attachments: 8 per frame
+    std::vector<float> uvs;                   // 8 per frame for a region, 2 per vertex for a mesh
+    size_t frames() const { return regions.size(); }
+};
+
 struct RegionAttachment : Attachment {
     RegionAttachment() : Attachment(AttachmentType::Region) {}
 
@@ -40,8 +51,17 @@ struct RegionAttachment : Attachment {
     float corners[8] = {};
     float uvs[8] = {};
 
-    // Works out corners and uvs from the fields above.
+    std::unique_ptr<Sequence> sequence;  // null for a single image
+
+    // Works out corners and uvs from the fields above, and those of every sequence frame.
     void updateGeometry();
+    // The corners and uvs of the frame the slot shows (-1 for the setup frame).
+    const float* cornersOf(int frame) const;
+    const float* uvsOf(int frame) const;
+    const AtlasRegion* regionOf(int frame) const;
+
+private:
+    void computeGeometry(const AtlasRegion* from, float* outCorners, float* outUVs) const;
 };
 
 // Vertex positions of a mesh or bounding box. Unweighted: x, y per vertex in the slot's bone
@@ -81,8 +101,12 @@ struct MeshAttachment : VertexAttachment {
     int hullVertexCount = 0;  // the first vertices form the mesh's outline
     float width = 0, height = 0;
 
-    // Maps regionUVs through the atlas region into uvs.
+    std::unique_ptr<Sequence> sequence;  // null for a single image
+
+    // Maps regionUVs through the atlas region into uvs, and through each sequence frame's.
     void updateUVs();
+    const float* uvsOf(int frame) const;
+    const AtlasRegion* regionOf(int frame) const;
 };
 
 struct BoundingBoxAttachment : VertexAttachment {

@@ -39,6 +39,7 @@ void Slot::setAttachment(const Attachment* a) {
     if (a == attachment) return;
     attachment = a;
     deform.clear();
+    sequenceIndex = -1;
 }
 
 void Slot::setToSetupPose(const Skeleton& skeleton) {
@@ -47,6 +48,7 @@ void Slot::setToSetupPose(const Skeleton& skeleton) {
                       ? nullptr
                       : skeleton.getAttachment(data->index, data->attachmentName));
     deform.clear();
+    sequenceIndex = -1;
 }
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {

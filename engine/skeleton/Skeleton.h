@@ -51,6 +51,8 @@ struct Slot {
     const Attachment* attachment = nullptr;
     // Offsets for the attachment's vertex values from a deform timeline; empty for none.
     std::vector<float> deform;
+    // The frame of the attachment's image sequence shown; -1 for its setup frame.
+    int sequenceIndex = -1;
 
     const Color4F& getColor() const { return color; }
     void setColor(const Color4F& c) { color = c; }

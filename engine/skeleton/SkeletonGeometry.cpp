@@ -30,10 +30,16 @@ bool shapeOf(const Skeleton& skeleton, const Slot& slot, std::vector<float>& scr
     if (attachment->type == AttachmentType::Region) {
         const auto& region = static_cast<const RegionAttachment&>(*attachment);
         scratch.resize(8);
-        computeWorldVertices(skeleton.getBones()[size_t(slot.data->bone)], region, scratch.data());
+        const Bone& bone = skeleton.getBones()[size_t(slot.data->bone)];
+        const float* corners = region.cornersOf(slot.sequenceIndex);
+        for (int i = 0; i < 8; i += 2) {
+            const Vec2 p = bone.localToWorld({corners[i], corners[i + 1]});
+            scratch[size_t(i)] = p.x;
+            scratch[size_t(i) + 1] = p.y;
+        }
         shape.positions = scratch.data();
-        shape.region = region.region;
-        shape.uvs = region.uvs;
+        shape.region = region.regionOf(slot.sequenceIndex);
+        shape.uvs = region.uvsOf(slot.sequenceIndex);
         shape.triangles = kQuadTriangles;
         shape.vertexCount = 4;
         shape.indexCount = 6;
@@ -45,8 +51,8 @@ bool shapeOf(const Skeleton& skeleton, const Slot& slot, std::vector<float>& scr
         scratch.resize(shape.vertexCount * 2);
         computeWorldVertices(skeleton, slot, mesh, scratch.data());
         shape.positions = scratch.data();
-        shape.region = mesh.region;
-        shape.uvs = mesh.uvs.data();
+        shape.region = mesh.regionOf(slot.sequenceIndex);
+        shape.uvs = mesh.uvsOf(slot.sequenceIndex);
         shape.triangles = mesh.triangles.data();
         shape.indexCount = mesh.triangles.size();
         return true;

@@ -546,25 +546,46 @@ private:
         return region ? region : (fail("no atlas region " + quote(path)), nullptr);
     }
 
-    // An image sequence names its regions by the path and a frame number ("flame01"); the
-    // attachment shows its setup frame.
-    std::string sequenceFramePath(object o, std::string_view path) {
-        object sequence;
-        if (!optionalObject(o, "sequence", sequence)) return std::string(path);
-        const int count = integer(sequence, "count", 1, 0, INT_MAX);
-        if (!withinBudget(size_t(count), SkeletonLimits::kSequenceFrames, "sequence frames")) return {};
-        const int start = integer(sequence, "start", 1, 0, 1 << 24);
-        const int setup = integer(sequence, "setup", 0, 0, 1 << 24);
-        const int digits = integer(sequence, "digits", 0, 0, 16);
-        std::string frame = std::to_string(start + setup);
+    static std::string framePath(std::string_view path, int number, int digits) {
+        std::string frame = std::to_string(number);
         if (frame.size() < size_t(digits)) frame.insert(0, size_t(digits) - frame.size(), '0');
         return std::string(path) + frame;
+    }
+
+    // A frame's region: named by the path and the frame number ("flame01"), or, in an atlas
+    // packed with indexes, named by the path with the number as its index.
+    const AtlasRegion* frameRegion(std::string_view path, int number, int digits) {
+        if (!atlas_) return nullptr;
+        if (const AtlasRegion* region = atlas_->findRegion(framePath(path, number, digits))) return region;
+        for (const AtlasRegion& region : atlas_->regions()) {
+            if (region.index == number && region.name == path) return &region;
+        }
+        return fail("no atlas region " + quote(framePath(path, number, digits))), nullptr;
+    }
+
+    // An image sequence's frames; the attachment shows its setup frame (whose path is returned
+    // in `setupPath`). Null for an attachment without one.
+    std::unique_ptr<Sequence> readSequence(object o, std::string_view path, std::string& setupPath) {
+        object data;
+        setupPath = std::string(path);
+        if (!optionalObject(o, "sequence", data)) return nullptr;
+        auto sequence = std::make_unique<Sequence>();
+        const int count = integer(data, "count", 1, 1, INT_MAX);
+        if (!ok() || !withinBudget(size_t(count), SkeletonLimits::kSequenceFrames, "sequence frames")) return nullptr;
+        sequence->start = integer(data, "start", 1, 0, 1 << 24);
+        sequence->setup = integer(data, "setup", 0, 0, count - 1);
+        sequence->digits = integer(data, "digits", 0, 0, 16);
+        if (!ok()) return nullptr;
+        for (int i = 0; i < count && ok(); ++i) sequence->regions.push_back(frameRegion(path, sequence->start + i, sequence->digits));
+        setupPath = framePath(path, sequence->start + sequence->setup, sequence->digits);
+        return sequence;
     }
 
     std::unique_ptr<Attachment> readAttachment(object o, std::string_view key, int slot) {
         const std::string_view type = string(o, "type", "region");
         const std::string_view name = string(o, "name", key);
-        const std::string path = sequenceFramePath(o, string(o, "path", name));
+        std::string path;
+        std::unique_ptr<Sequence> sequence = readSequence(o, string(o, "path", name), path);
         if (!ok()) return nullptr;
 
         if (type == "region") {
@@ -578,7 +599,8 @@ private:
             region->width = number(o, "width", 32) * scale_;
             region->height = number(o, "height", 32) * scale_;
             region->color = color(o, "color");
-            region->region = regionFor(path);
+            region->sequence = std::move(sequence);
+            region->region = region->sequence ? region->sequence->regions[size_t(region->sequence->setup)] : regionFor(path);
             region->updateGeometry();
             return finish(std::move(region), key);
         }
@@ -589,7 +611,8 @@ private:
             mesh->color = color(o, "color");
             mesh->width = number(o, "width", 0) * scale_;
             mesh->height = number(o, "height", 0) * scale_;
-            mesh->region = regionFor(path);
+            mesh->sequence = std::move(sequence);
+            mesh->region = mesh->sequence ? mesh->sequence->regions[size_t(mesh->sequence->setup)] : regionFor(path);
             if (!ok()) return nullptr;
             if (type == "linkedmesh" || type == "weightedlinkedmesh") {
                 const std::string_view parent = requiredString(o, "parent", "linked mesh");
@@ -879,21 +902,32 @@ private:
         // Deform keys: 3.x "deform" (older "ffd") by skin, slot and attachment; 4.x nests them
         // one level deeper, under "attachments" with a "deform" list per attachment.
         for (const char* key : {"deform", "ffd"}) {
-            if (!forEachDeform(o, key, [&](int slot, const VertexAttachment* target, element keys) {
+            if (!forEachDeform(o, key, [&](int slot, const Attachment* a, element keys) {
                     array list;
-                    return asArray(keys, "deform timeline", list) && readDeformTimeline(slot, target, list, animation);
+                    const VertexAttachment* target = deformTarget(a);
+                    return target && asArray(keys, "deform timeline", list) && readDeformTimeline(slot, target, list, animation);
                 })) {
                 return false;
             }
         }
-        const bool nested = forEachDeform(o, "attachments", [&](int slot, const VertexAttachment* target, element value) {
+        const bool nested = forEachDeform(o, "attachments", [&](int slot, const Attachment* a, element value) {
             object timelines;
-            array list;
             if (!asObject(value, "attachment timelines", timelines)) return false;
             for (auto [type, keys] : timelines) {
-                if (type != "deform") skip("attachment timeline " + quote(type));
+                array list;
+                if (type != "deform" && type != "sequence") {
+                    skip("attachment timeline " + quote(type));
+                    continue;
+                }
+                if (!asArray(keys, "attachment timeline", list)) return false;
+                if (type == "sequence") {
+                    if (!readSequenceTimeline(slot, a, list, animation)) return false;
+                    continue;
+                }
+                const VertexAttachment* target = deformTarget(a);
+                if (!target || !readDeformTimeline(slot, target, list, animation)) return false;
             }
-            return !optionalArray(timelines, "deform", list) ? ok() : readDeformTimeline(slot, target, list, animation);
+            return true;
         });
         if (!nested) return false;
         for (const char* key : {"drawOrder", "draworder"}) {
@@ -903,6 +937,13 @@ private:
         array events;
         if (optionalArray(o, "events", events) && !readEventKeys(events, animation)) return false;
         return ok();
+    }
+
+    const VertexAttachment* deformTarget(const Attachment* a) {
+        if (a->type == AttachmentType::Region || a->type == AttachmentType::Point) {
+            return fail("deform of an attachment without vertices " + quote(a->name)), nullptr;
+        }
+        return static_cast<const VertexAttachment*>(a);
     }
 
     template <class F>
@@ -921,10 +962,7 @@ private:
                     // The keys of an attachment that was left out go with it.
                     if (!a && skippedAttachments_.count(attachmentKey(skinName, slot, attachmentName))) continue;
                     if (!a) return fail("unknown attachment " + quote(attachmentName));
-                    if (a->type == AttachmentType::Region || a->type == AttachmentType::Point) {
-                        return fail("deform of an attachment without vertices " + quote(attachmentName));
-                    }
-                    if (!f(slot, static_cast<const VertexAttachment*>(a), value)) return false;
+                    if (!f(slot, a, value)) return false;
                 }
             }
             return true;
@@ -1169,6 +1207,29 @@ private:
         }
         if (!read) return false;
         if (!timeline.frames.times.empty()) animation.pathTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readSequenceTimeline(int slot, const Attachment* target, array keys, Animation& animation) {
+        static constexpr std::pair<std::string_view, SequenceMode> modes[] = {
+            {"hold", SequenceMode::Hold}, {"once", SequenceMode::Once}, {"loop", SequenceMode::Loop},
+            {"pingpong", SequenceMode::Pingpong}, {"onceReverse", SequenceMode::OnceReverse},
+            {"loopReverse", SequenceMode::LoopReverse}, {"pingpongReverse", SequenceMode::PingpongReverse}};
+        SequenceTimeline timeline;
+        timeline.slot = slot;
+        timeline.attachment = target;
+        for (element e : keys) {
+            object k;
+            if (!asObject(e, "sequence key", k) || !readTime(k, timeline.times)) return false;
+            const std::string_view mode = string(k, "mode", "hold");
+            const auto it = std::find_if(std::begin(modes), std::end(modes), [&](const auto& m) { return m.first == mode; });
+            if (ok() && it == std::end(modes)) return fail("unknown sequence mode " + quote(mode));
+            timeline.modes.push_back(it->second);
+            timeline.indices.push_back(integer(k, "index", 0, 0, INT_MAX));
+            timeline.delays.push_back(number(k, "delay", 0));
+            if (!ok()) return false;
+        }
+        if (!timeline.times.empty()) animation.sequenceTimelines.push_back(std::move(timeline));
         return true;
     }
 

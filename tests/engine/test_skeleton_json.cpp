@@ -6,6 +6,7 @@
 #include "fixtures_skeleton/rig.h"
 #include "platform/FileUtils.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonGeometry.h"
 #include "skeleton/SkeletonJson.h"
 
 namespace {
@@ -164,9 +165,9 @@ TEST_F(SkeletonJsonTest, NoAtlasMeansAttachmentsWithoutRegions) {
     EXPECT_NEAR(body->corners[0], -24, 1e-4);  // the plain 50 x 36 quad around (1, 2)
 }
 
-TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrame) {
-    skeleton_test::FakeTextures pages;
-    auto frames = skeleton_test::atlasOrFail("p.png\nsize: 64, 64\nflame01\nbounds: 0, 0, 8, 8\nflame03\nbounds: 8, 0, 8, 8\n", pages);
+// Three frames side by side on a 64-wide page: frame i starts at u = i / 8. The second atlas
+// packs them with indexes instead of numbered names.
+TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrameAndTheKeyedOnes) {
     const char* json = R"({
       "skeleton": { "spine": "4.1.24" },
       "bones": [ { "name": "root" } ],
@@ -174,12 +175,48 @@ TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrame) {
       "skins": [ { "name": "default", "attachments": { "fire": {
         "flame": { "width": 8, "height": 8, "sequence": { "count": 3, "digits": 2 } },
         "late": { "path": "flame", "width": 8, "height": 8, "sequence": { "count": 3, "start": 1, "setup": 2, "digits": 2 } }
-      } } } ]
+      } } } ],
+      "animations": { "burn": { "attachments": { "default": { "fire": { "flame": { "sequence": [
+        { "mode": "loop", "delay": 0.5 },
+        { "time": 2, "mode": "once", "index": 1, "delay": 0.25 },
+        { "time": 3, "mode": "pingpong", "delay": 1 },
+        { "time": 8, "mode": "loopReverse", "delay": 1 },
+        { "time": 10, "index": 1 } ] } } } } } }
     })";
-    auto data = skeleton_test::loadOrFail(json, frames);
-    ASSERT_TRUE(data);
-    EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "flame"))->region, frames->findRegion("flame01"));
-    EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "late"))->region, frames->findRegion("flame03"));
+    const char* named = "p.png\nsize: 64, 64\nflame01\nbounds: 0, 0, 8, 8\nflame02\nbounds: 8, 0, 8, 8\nflame03\nbounds: 16, 0, 8, 8\n";
+    const char* indexed =
+        "p.png\nsize: 64, 64\nflame\nbounds: 0, 0, 8, 8\nindex: 1\nflame\nbounds: 8, 0, 8, 8\nindex: 2\nflame\nbounds: 16, 0, 8, 8\nindex: 3\n";
+    for (const char* atlasText : {named, indexed}) {
+        skeleton_test::FakeTextures pages;
+        auto frames = skeleton_test::atlasOrFail(atlasText, pages);
+        auto data = skeleton_test::loadOrFail(json, frames);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "flame"))->region, &frames->regions()[0]);
+        EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "late"))->region, &frames->regions()[2]);
+
+        Skeleton skeleton(data);
+        const Animation* burn = data->findAnimation("burn");
+        ASSERT_TRUE(burn);
+        SkeletonGeometry geometry;
+        const std::pair<float, int> shown[] = {
+            {0, 0}, {0.5f, 1}, {1.6f, 0},           // looping every half second
+            {2, 1}, {2.3f, 2}, {2.9f, 2},           // once from the second, then held at the last
+            {3, 0}, {4, 1}, {5, 2}, {6, 1}, {7, 0},  // ping-pong
+            {8, 2}, {9, 1},                          // looping backwards
+            {10, 1},                                 // held
+        };
+        for (const auto& [time, frame] : shown) {
+            burn->apply(skeleton, time, 1, true);
+            skeleton.updateWorldTransform();
+            buildGeometry(skeleton, geometry);
+            ASSERT_EQ(geometry.vertices.size(), 4u);
+            EXPECT_NEAR(geometry.vertices[1].u, frame / 8.0f, 1e-6) << "at " << time;  // the top-left corner
+        }
+        // Another attachment drops the keyed frame.
+        skeleton.setAttachment("fire", "late");
+        skeleton.setAttachment("fire", "flame");
+        EXPECT_EQ(skeleton.getSlots()[0].sequenceIndex, -1);
+    }
 }
 
 TEST_F(SkeletonJsonTest, MinimalFilesUseDefaults) {
