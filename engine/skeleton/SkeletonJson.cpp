@@ -86,7 +86,8 @@ private:
                                                      "path", "skins", "events", "animations"};
         static constexpr std::pair<std::string_view, const char*> unsupported[] = {
             {"physics", "physics constraints"}};
-        for (auto [key, value] : top) {
+        for (auto [name, value] : top) {
+            const std::string_view key = name;  // a structured binding cannot be captured everywhere
             if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
             const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
                                          [&](const auto& u) { return u.first == key; });
