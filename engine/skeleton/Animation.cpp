@@ -253,6 +253,16 @@ void applySequence(const SequenceTimeline& timeline, Skeleton& skeleton, float t
     slot.sequenceIndex = sequenceFrame(timeline.modes[k], timeline.indices[k], timeline.delays[k], time - timeline.times[k], count);
 }
 
+void applyInherit(const InheritTimeline& timeline, Skeleton& skeleton, float time, bool setupBefore) {
+    Bone& bone = skeleton.getBones()[size_t(timeline.bone)];
+    const int key = keyIndex(timeline.times, time);
+    if (key < 0) {
+        if (setupBefore) bone.inherit = bone.data->inherit;
+        return;
+    }
+    bone.inherit = Inherit(timeline.modes[size_t(key)]);
+}
+
 }  // namespace
 
 int CurveFrames::keyAt(float time) const { return keyIndex(times, time); }
@@ -291,6 +301,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, bool setupBef
     for (const auto& t : pathTimelines) applyPathKeys(t, skeleton, time, alpha, setupBeforeFirstKey);
     // After the attachment keys, so a key showing the attachment also picks its frame.
     for (const auto& t : sequenceTimelines) applySequence(t, skeleton, time, setupBeforeFirstKey);
+    for (const auto& t : inheritTimelines) applyInherit(t, skeleton, time, setupBeforeFirstKey);
     if (!drawOrder.times.empty()) applyDrawOrder(drawOrder, skeleton, time, setupBeforeFirstKey);
 }
 
@@ -313,6 +324,7 @@ void Animation::computeDuration() {
     for (const auto& t : transformTimelines) last(t.frames.times);
     for (const auto& t : pathTimelines) last(t.frames.times);
     for (const auto& t : sequenceTimelines) last(t.times);
+    for (const auto& t : inheritTimelines) last(t.times);
     last(drawOrder.times);
     if (!events.empty()) end = std::max(end, events.back().time);
     duration = end;

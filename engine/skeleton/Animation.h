@@ -123,6 +123,13 @@ struct SequenceTimeline {
     std::vector<float> delays;
 };
 
+// Keys that switch a bone's inheritance, held until the next key.
+struct InheritTimeline {
+    int bone = 0;
+    std::vector<float> times;
+    std::vector<uint8_t> modes;  // Inherit values
+};
+
 class Animation {
 public:
     std::string name;
@@ -137,6 +144,7 @@ public:
     std::vector<TransformTimeline> transformTimelines;
     std::vector<PathTimeline> pathTimelines;
     std::vector<SequenceTimeline> sequenceTimelines;
+    std::vector<InheritTimeline> inheritTimelines;
     DrawOrderTimeline drawOrder;    // no keys: the animation leaves the draw order alone
     std::vector<EventKey> events;   // sorted by time
 

@@ -33,6 +33,7 @@ void Bone::setToSetupPose() {
     scaleY = data->scaleY;
     shearX = data->shearX;
     shearY = data->shearY;
+    inherit = data->inherit;
 }
 
 void Slot::setAttachment(const Attachment* a) {
@@ -255,7 +256,7 @@ void Skeleton::updateBone(Bone& bone) {
         const Bone& p = bones_[size_t(bone.parent)];
         bone.worldX = p.a * bone.appliedX_ + p.b * bone.appliedY_ + p.worldX;
         bone.worldY = p.c * bone.appliedX_ + p.d * bone.appliedY_ + p.worldY;
-        const Inherit mode = bone.data->inherit;
+        const Inherit mode = bone.inherit;
         if (mode == Inherit::Normal) {
             pa = p.a; pb = p.b; pc = p.c; pd = p.d;
         } else {

@@ -23,6 +23,7 @@ struct Bone {
 
     // The local pose, set by animations and by the game.
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    Inherit inherit = Inherit::Normal;
 
     // The world transform, valid after Skeleton::updateWorldTransform: bone space to skeleton
     // space is (x, y) -> (a x + b y + worldX, c x + d y + worldY).

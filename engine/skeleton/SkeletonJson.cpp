@@ -220,6 +220,31 @@ private:
         return ok();
     }
 
+    bool parseInherit(std::string_view mode, Inherit& out) {
+        static constexpr std::pair<std::string_view, Inherit> modes[] = {
+            {"normal", Inherit::Normal}, {"onlyTranslation", Inherit::OnlyTranslation},
+            {"noRotationOrReflection", Inherit::NoRotationOrReflection}, {"noScale", Inherit::NoScale},
+            {"noScaleOrReflection", Inherit::NoScaleOrReflection}};
+        for (const auto& [name, value] : modes) {
+            if (mode == name) return out = value, true;
+        }
+        return fail("unknown transform inheritance " + quote(mode));
+    }
+
+    bool readInheritTimeline(int bone, array keys, Animation& animation) {
+        InheritTimeline timeline;
+        timeline.bone = bone;
+        for (element e : keys) {
+            object k;
+            Inherit mode = Inherit::Normal;
+            if (!asObject(e, "inherit key", k) || !readTime(k, timeline.times)) return false;
+            if (!parseInherit(string(k, "inherit", "normal"), mode)) return false;
+            timeline.modes.push_back(uint8_t(mode));
+        }
+        if (!timeline.times.empty()) animation.inheritTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
     bool readInherit(object o, BoneData& bone) {
         element e;
         std::string_view mode;
@@ -235,14 +260,7 @@ private:
                                              : Inherit::OnlyTranslation;
             return ok();
         }
-        if (!ok()) return false;
-        if (mode == "normal") bone.inherit = Inherit::Normal;
-        else if (mode == "onlyTranslation") bone.inherit = Inherit::OnlyTranslation;
-        else if (mode == "noRotationOrReflection") bone.inherit = Inherit::NoRotationOrReflection;
-        else if (mode == "noScale") bone.inherit = Inherit::NoScale;
-        else if (mode == "noScaleOrReflection") bone.inherit = Inherit::NoScaleOrReflection;
-        else return fail("unknown transform inheritance " + quote(mode));
-        return true;
+        return ok() && parseInherit(mode, bone.inherit);
     }
 
     bool readBones(object top) {
@@ -1089,6 +1107,7 @@ private:
         for (const Kind& k : kinds) {
             if (type == k.name) kind = &k;
         }
+        if (!kind && type == "inherit") return readInheritTimeline(bone, keys, animation);
         if (!kind) return skip("bone timeline " + quote(type)), true;
         BoneTimeline timeline;
         timeline.bone = bone;
