@@ -123,7 +123,8 @@ struct ClippingAttachment : VertexAttachment {
 // A chain of cubic Bézier curves along which a path constraint places bones. The vertices are,
 // per point, its incoming handle, the point and its outgoing handle; a closed path also runs
 // from the last point back to the first. `lengths` holds the length up to the end of each curve
-// in the setup pose, used unless `constantSpeed` asks for lengths measured in the current pose.
+// in the setup pose (at least one per curve), used unless `constantSpeed` asks for lengths
+// measured in the current pose.
 struct PathAttachment : VertexAttachment {
     PathAttachment() : VertexAttachment(AttachmentType::Path) {}
     std::vector<float> lengths;

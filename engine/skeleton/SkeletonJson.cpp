@@ -677,9 +677,8 @@ private:
             std::vector<double> numbers;
             if (optionalArray(o, "lengths", lengths) && !readNumbers(lengths, numbers)) return nullptr;
             for (double length : numbers) path->lengths.push_back(float(length) * scale_);
-            // One length per curve: a point per three vertices, and one curve fewer when open.
-            const size_t curves = size_t(path->vertices.vertexCount) / 3 - (path->closed ? 0 : 1);
-            if (path->vertices.vertexCount % 3 != 0 || path->vertices.vertexCount < 6 || path->lengths.size() != curves) {
+            // Three vertices per point: its incoming handle, the point, its outgoing handle.
+            if (path->vertices.vertexCount % 3 != 0 || path->vertices.vertexCount < 3) {
                 return fail("bad path " + quote(key)), nullptr;
             }
             return finish(std::move(path), key);

@@ -34,9 +34,11 @@ struct Curve {
 // The curves of a path in world space, with the length along it up to the end of each.
 class PathShape {
 public:
-    PathShape(const PathAttachment& path, const float* world) : closed_(path.closed), constantSpeed_(path.constantSpeed) {
+    PathShape(const PathAttachment& path, const float* world) : closed_(path.closed) {
         const size_t points = size_t(path.vertices.vertexCount) / 3;
         const size_t count = closed_ ? points : points - 1;
+        // Without a length for every curve, lengths are measured in the current pose.
+        constantSpeed_ = path.constantSpeed || path.lengths.size() < count;
         auto v = [&](size_t i) { return &world[2 * (i % (3 * points))]; };
         for (size_t k = 0; k < count; ++k) {
             const float* p0 = v(3 * k + 1);
