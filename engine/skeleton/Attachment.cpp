@@ -8,14 +8,6 @@
 
 namespace engine::skeleton {
 
-namespace {
-
-bool inSequence(const std::unique_ptr<Sequence>& sequence, int frame) {
-    return sequence && frame >= 0 && size_t(frame) < sequence->frames();
-}
-
-}  // namespace
-
 void RegionAttachment::updateGeometry() {
     computeGeometry(region, corners, uvs);
     if (!sequence) return;
@@ -24,16 +16,6 @@ void RegionAttachment::updateGeometry() {
     for (size_t i = 0; i < sequence->frames(); ++i) {
         computeGeometry(sequence->regions[i], &sequence->corners[8 * i], &sequence->uvs[8 * i]);
     }
-}
-
-const float* RegionAttachment::cornersOf(int frame) const {
-    return inSequence(sequence, frame) ? &sequence->corners[8 * size_t(frame)] : corners;
-}
-const float* RegionAttachment::uvsOf(int frame) const {
-    return inSequence(sequence, frame) ? &sequence->uvs[8 * size_t(frame)] : uvs;
-}
-const AtlasRegion* RegionAttachment::regionOf(int frame) const {
-    return inSequence(sequence, frame) ? sequence->regions[size_t(frame)] : region;
 }
 
 void RegionAttachment::computeGeometry(const AtlasRegion* from, float* outCorners, float* outUVs) const {
@@ -85,13 +67,6 @@ void MeshAttachment::updateUVs() {
     if (!sequence) return;
     sequence->uvs.resize(regionUVs.size() * sequence->frames());
     for (size_t f = 0; f < sequence->frames(); ++f) map(sequence->regions[f], &sequence->uvs[f * regionUVs.size()]);
-}
-
-const float* MeshAttachment::uvsOf(int frame) const {
-    return inSequence(sequence, frame) ? &sequence->uvs[size_t(frame) * regionUVs.size()] : uvs.data();
-}
-const AtlasRegion* MeshAttachment::regionOf(int frame) const {
-    return inSequence(sequence, frame) ? sequence->regions[size_t(frame)] : region;
 }
 
 const Attachment* Skin::find(int slot, std::string_view name) const {

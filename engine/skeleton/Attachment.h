@@ -38,6 +38,8 @@ struct Sequence {
     std::vector<float> corners;               // region attachments: 8 per frame
     std::vector<float> uvs;                   // 8 per frame for a region, 2 per vertex for a mesh
     size_t frames() const { return regions.size(); }
+    // Whether `frame` is one of the sequence's (-1, the setup frame, is not).
+    static bool has(const std::unique_ptr<Sequence>& s, int frame) { return s && frame >= 0 && size_t(frame) < s->frames(); }
 };
 
 struct RegionAttachment : Attachment {
@@ -56,9 +58,13 @@ struct RegionAttachment : Attachment {
     // Works out corners and uvs from the fields above, and those of every sequence frame.
     void updateGeometry();
     // The corners and uvs of the frame the slot shows (-1 for the setup frame).
-    const float* cornersOf(int frame) const;
-    const float* uvsOf(int frame) const;
-    const AtlasRegion* regionOf(int frame) const;
+    const float* cornersOf(int frame) const {
+        return Sequence::has(sequence, frame) ? &sequence->corners[8 * size_t(frame)] : corners;
+    }
+    const float* uvsOf(int frame) const { return Sequence::has(sequence, frame) ? &sequence->uvs[8 * size_t(frame)] : uvs; }
+    const AtlasRegion* regionOf(int frame) const {
+        return Sequence::has(sequence, frame) ? sequence->regions[size_t(frame)] : region;
+    }
 
 private:
     void computeGeometry(const AtlasRegion* from, float* outCorners, float* outUVs) const;
@@ -105,8 +111,12 @@ struct MeshAttachment : VertexAttachment {
 
     // Maps regionUVs through the atlas region into uvs, and through each sequence frame's.
     void updateUVs();
-    const float* uvsOf(int frame) const;
-    const AtlasRegion* regionOf(int frame) const;
+    const float* uvsOf(int frame) const {
+        return Sequence::has(sequence, frame) ? &sequence->uvs[size_t(frame) * regionUVs.size()] : uvs.data();
+    }
+    const AtlasRegion* regionOf(int frame) const {
+        return Sequence::has(sequence, frame) ? sequence->regions[size_t(frame)] : region;
+    }
 };
 
 struct BoundingBoxAttachment : VertexAttachment {
