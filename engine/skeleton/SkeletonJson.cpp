@@ -336,6 +336,11 @@ private:
             ik.softness = number(o, "softness", 0) * scale_;
             ik.bendPositive = boolean(o, "bendPositive", true);
             ik.skinRequired = boolean(o, "skin", false);
+            // Bones stretching or squashing to reach their target are not posed here: the
+            // chain bends as if they were off.
+            for (const char* flag : {"stretch", "compress", "uniform"}) {
+                if (boolean(o, flag, false)) skip(std::string("IK ") + flag);
+            }
             if (!ok()) return false;
             data_->ikConstraints.push_back(std::move(ik));
         }
