@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "fixtures_skeleton/SkeletonTestSupport.h"
+#include "fixtures_skeleton/clipping.h"
+#include "fixtures_skeleton/constraints.h"
 #include "fixtures_skeleton/rig.h"
 #include "platform/FileUtils.h"
 #include "skeleton/Skeleton.h"
@@ -216,6 +218,64 @@ TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrameAndTheKeyedOnes) {
         skeleton.setAttachment("fire", "late");
         skeleton.setAttachment("fire", "flame");
         EXPECT_EQ(skeleton.getSlots()[0].sequenceIndex, -1);
+    }
+}
+
+// Every fixture written in 3.8's keys and in 4.x's poses the same at every time: bones, slot
+// colours and bounds.
+TEST_F(SkeletonJsonTest, EveryFixturePosesTheSameInEveryVersionsKeys) {
+    skeleton_test::FakeTextures pages;
+    auto clipAtlas = skeleton_test::atlasOrFail(skeleton_test::kClipAtlas, pages);
+    const struct {
+        const char *older, *newer;
+        std::shared_ptr<const Atlas> atlas;
+    } pairs[] = {
+        {skeleton_test::kRig3, skeleton_test::kRig4, atlas()},
+        {skeleton_test::kClip3, skeleton_test::kClip4, clipAtlas},
+        {skeleton_test::kConstraints38, skeleton_test::kConstraints42, nullptr},
+    };
+    for (const auto& pair : pairs) {
+        auto older = skeleton_test::loadOrFail(pair.older, pair.atlas);
+        auto newer = skeleton_test::loadOrFail(pair.newer, pair.atlas);
+        ASSERT_TRUE(older && newer);
+        ASSERT_EQ(older->animations.size(), newer->animations.size());
+        Skeleton a(older), b(newer);
+        for (size_t n = 0; n < older->animations.size(); ++n) {
+            const Animation& first = older->animations[n];
+            const Animation* second = newer->findAnimation(first.name);
+            ASSERT_TRUE(second) << first.name;
+            EXPECT_FLOAT_EQ(first.duration, second->duration) << first.name;
+            for (const float time : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f}) {
+                const std::string what = first.name + " at " + std::to_string(time);
+                a.setToSetupPose();
+                b.setToSetupPose();
+                first.apply(a, time, 1, true);
+                second->apply(b, time, 1, true);
+                a.updateWorldTransform();
+                b.updateWorldTransform();
+                for (size_t i = 0; i < a.getBones().size(); ++i) {
+                    const Bone &p = a.getBones()[i], &q = b.getBones()[i];
+                    EXPECT_NEAR(p.worldX, q.worldX, 1e-3) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.worldY, q.worldY, 1e-3) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.a, q.a, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.c, q.c, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.b, q.b, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.d, q.d, 1e-4) << what << " bone " << p.data->name;
+                }
+                for (size_t i = 0; i < a.getSlots().size(); ++i) {
+                    const engine::Color4F &p = a.getSlots()[i].color, &q = b.getSlots()[i].color;
+                    EXPECT_NEAR(p.r, q.r, 1e-5) << what;
+                    EXPECT_NEAR(p.b, q.b, 1e-5) << what;
+                    EXPECT_NEAR(p.a, q.a, 1e-5) << what;
+                }
+                const auto boundsA = computeBounds(a), boundsB = computeBounds(b);
+                ASSERT_EQ(bool(boundsA), bool(boundsB)) << what;
+                if (boundsA) {
+                    EXPECT_NEAR(boundsA->getMinX(), boundsB->getMinX(), 1e-3) << what;
+                    EXPECT_NEAR(boundsA->getMaxY(), boundsB->getMaxY(), 1e-3) << what;
+                }
+            }
+        }
     }
 }
 
