@@ -85,7 +85,7 @@ std::string pictureName(std::time_t when, int n) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = std::string("nursery-") + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) name.append("-").append(std::to_string(n));
     return name + ".png";
 }
 

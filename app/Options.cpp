@@ -38,15 +38,50 @@ bool parseSeconds(const std::string& s, double& out) {
 const char* usageText() {
     return "usage: nursery [--headless] [--script FILE] [--trace FILE|-] [--seed N] [--screen WxH]\n"
            "               [--assets DIR] [--art DIR]... [--writable DIR] [--scene NAME] [--monkey SECONDS]\n"
-           "       nursery --version\n"
-           "--monkey SECONDS plays seeded random input for that simulated time, checking the game after\n"
-           "every frame, and prints one summary line (exit 1 when a check failed).\n"
-           "Without --headless the game plays in a window: F11 full screen, F12 screenshot, Escape back.\n"
+           "               [--verbose] [-h|--help] [--version]\n";
+}
+
+const char* helpText() {
+    return "usage: nursery [OPTION]...\n"
+           "Plays the game in a window; with --headless, runs it from a script and writes the trace.\n"
+           "\n"
+           "  --headless          no window, no sound, no clock: frames pass only as the script says\n"
+           "  --script FILE       the script to replay (headless without one: standard input)\n"
+           "  --trace FILE|-      write every event to FILE, one a line (-: standard output)\n"
+           "  --seed N            seed both random sources (default 1)\n"
+           "  --screen WxH        the screen size in pixels (default 1024x768); in the window its size\n"
+           "  --assets DIR        the packaged asset pack (default: assets beside the program)\n"
+           "  --art DIR           a folder of real art laid over the pack (may be given more than once)\n"
+           "  --writable DIR      the writable directory (default: headless, a fresh temporary one,\n"
+           "                      removed at exit; in the window, $XDG_DATA_HOME/nursery or\n"
+           "                      ~/.local/share/nursery)\n"
+           "  --scene NAME        open the named scene class instead of the splash\n"
+           "  --monkey SECONDS    play seeded random input for that simulated time, checking the game\n"
+           "                      after every frame; prints one summary line (exit 1 when a check failed)\n"
+           "  --verbose           in the window, also echo every log line to standard error\n"
+           "  -h, --help          print this help and exit\n"
+           "  --version           print the version and exit\n"
+           "\n"
+           "In the window: F11 full screen, F12 screenshot, Escape back. Its log lines go to nursery.log\n"
+           "in the writable directory (the one before it is kept as nursery.log.1); standard error\n"
+           "carries only warnings and errors. Exit status: 0 done, 1 a monkey check failed, 2 the\n"
+           "program cannot run as asked.\n"
+           "\n"
            "Script commands, one a line ('#' starts a comment; X Y in design units, origin bottom-left):\n"
-           "  wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S\n"
-           "  tapnode FILE [K] | downnode FILE [K] | upnode FILE [K]   (the K-th drawn node showing FILE;\n"
-           "      FILE runs to the end of the line or an optional trailing K, or is given in \"quotes\")\n"
-           "  key back | key N | background | foreground | dump FILE|- | screenshot FILE | banner H | quit\n";
+           "  wait S              S seconds of frames (S x 60, rounded)\n"
+           "  frames N            N frames\n"
+           "  tap X Y             touch down, one frame, touch up at the same point, one frame\n"
+           "  down X Y            a touch begins, then one frame (move X Y and up X Y likewise)\n"
+           "  drag X1 Y1 X2 Y2 S  down, one move a frame along the line for S seconds, up at the end\n"
+           "  tapnode FILE [K]    tap the K-th (default 1st) drawn node showing FILE (downnode, upnode\n"
+           "                      likewise); FILE runs to the end of the line or a trailing K, or is\n"
+           "                      given in \"quotes\"\n"
+           "  key back | key N    a key release (back is 6), then one frame\n"
+           "  background          the game goes to the background (foreground brings it back)\n"
+           "  dump FILE|-         write the running scene as JSON (-: into the trace)\n"
+           "  screenshot FILE     write the current frame as PNG\n"
+           "  banner H            the host reports a banner of height H (0: none)\n"
+           "  quit                end the run\n";
 }
 
 const char* versionText() { return "nursery " NURSERY_VERSION; }
@@ -124,9 +159,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             o.monkeySeconds = seconds;
         } else if (arg == "--version") {
             o.showVersion = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "-h" || arg == "--help") {
-            error = "";
-            return std::nullopt;
+            o.help = true;
+            return o;
         } else {
             error = "unknown option " + excerpt(arg);
             return std::nullopt;

@@ -16,13 +16,18 @@ struct Options {
     std::optional<std::string> scene;
     std::optional<double> monkeySeconds;  // --monkey: seeded random play for this simulated time
     bool showVersion = false;           // --version: print versionText() and exit
+    bool verbose = false;                 // --verbose: the window echoes every log line to standard error
+    bool help = false;                    // -h, --help: print the help and exit
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
+// The two usage lines, shown after a bad command line.
 const char* usageText();
 // "nursery VERSION", the build's version.
 const char* versionText();
+// What --help prints: the usage, one line of meaning per option, the script's commands.
+const char* helpText();
 // The asset pack: beside the executable (a build tree), else where the install rules put it
 // relative to the executable (../share/nursery/assets).
 std::string defaultAssetRoot();

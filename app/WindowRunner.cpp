@@ -30,7 +30,7 @@ double nowSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_Ge
 std::unique_ptr<AudioBackend> openSound() {
     std::string error;
     if (auto mixer = MixerAudioBackend::open(error)) return mixer;
-    log("audio: %s; playing without sound", error.c_str());
+    logWarning("audio: %s; playing without sound", error.c_str());
     return std::make_unique<RecordingAudioBackend>();
 }
 
@@ -61,6 +61,26 @@ WindowRunner::~WindowRunner() {
     session_.reset();  // the renderer, the sound device and the host first
     window_.reset();
     SDL_Quit();
+    log_.reset();
+    setWarningsToConsole(false);
+}
+
+// The game's log lines go to nursery.log in the writable directory; standard error gets only
+// the warnings, or every line with --verbose.
+void WindowRunner::keepLog() {
+    setWarningsToConsole(true);
+    const std::string dir = options_.writable ? *options_.writable : defaultWritableDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return;  // the session says why
+    const std::string path = (std::filesystem::path(dir) / kLogName).string();
+    auto file = std::make_unique<LogFile>();
+    std::string error;
+    if (file->open(path, error)) {
+        file->note(versionText());
+        log_ = std::move(file);
+    }
+    else std::fprintf(stderr, "nursery: cannot keep the log in %s: %s\n", path.c_str(), error.c_str());
 }
 
 bool WindowRunner::start(std::string& error) {
@@ -75,8 +95,9 @@ bool WindowRunner::start(std::string& error) {
         return std::make_unique<DesktopHost>(std::move(hooks));
     };
     platform.defaultWritable = defaultWritableDir();
-    platform.logToConsole = true;
+    platform.logToConsole = options_.verbose;
     platform.afterFrame = [this] { return afterFrame(); };
+    keepLog();
     session_ = std::make_unique<Session>(options_, traceLine_, std::move(platform));
     return session_->start(error);
 }

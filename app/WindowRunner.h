@@ -26,6 +26,7 @@
 union SDL_Event;
 
 namespace engine {
+class LogFile;
 class SdlWindow;
 }
 
@@ -65,8 +66,11 @@ public:
     // The writable directory a window uses unless --writable says otherwise:
     // $XDG_DATA_HOME/nursery, else ~/.local/share/nursery.
     static std::string defaultWritableDir();
+    // The log for people, in the writable directory.
+    static constexpr const char* kLogName = "nursery.log";
 
 private:
+    void keepLog();
     bool openScreen(engine::Size& framePixels, std::unique_ptr<engine::Renderer>& renderer, std::string& error);
     // After each frame: wait for the next frame's time, then take the window's events.
     bool afterFrame();
@@ -85,6 +89,8 @@ private:
     Options options_;
     Session::TraceLine traceLine_;
     WindowSettings settings_;
+    // The log file outlives the session, so that its last lines are kept.
+    std::unique_ptr<engine::LogFile> log_;
     // The window outlives the session: the renderer the session's director owns draws into it.
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<Session> session_;

@@ -185,17 +185,17 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
-        if (!error.empty()) std::cerr << "nursery: " << error << '\n';
-        std::cerr << usageText();
-        return error.empty() ? 0 : 2;
+        std::cerr << "nursery: " << error << '\n' << usageText() << "(nursery --help says what each option does)\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << helpText() << std::flush;
+        return std::cout ? 0 : 2;
     }
     if (options->showVersion) {
         std::cout << versionText() << '\n';
         return 0;
     }
-    // The window's log is echoed to standard error: it opens with the version. (Never in the
-    // trace, which stays the same from version to version.)
-    if (!options->headless) std::cerr << versionText() << '\n';
 
     // The script is checked before the trace is opened, so that nothing is truncated for a run
     // that cannot start.

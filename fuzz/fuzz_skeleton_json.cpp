@@ -1,12 +1,14 @@
 // Skeleton JSON of arbitrary bytes: loading never crashes, and whatever loads can be posed,
 // animated and turned into geometry without faults. The first byte picks whether a small atlas
 // is given (so region lookups are exercised) or none (so every attachment loads and draws
-// without a region check stopping the file early).
+// without a region check stopping the file early). Every skin is shown at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "skeleton/AnimationState.h"
 #include "skeleton/Atlas.h"
@@ -34,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!skeletonData) return 0;
 
     Skeleton skeleton(skeletonData);
+    // Every skin combined, so that skin-required bones and constraints come to life.
+    std::vector<std::string> skins;
+    for (const auto& skin : skeletonData->skins) skins.push_back(skin->getName());
+    if (!skins.empty()) skeleton.setCombinedSkin("all", skins);
+    skeleton.setSlotsToSetupPose();
     AnimationState state(skeletonData);
     int fired = 0;
     state.setListener([&fired](const StateEvent&) { ++fired; });

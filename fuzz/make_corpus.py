@@ -234,6 +234,30 @@ legacy['animations']['all']['draworder'] = legacy['animations']['all'].pop('draw
 put('fuzz_skeleton_json', 'legacy-keys.json', b'\x01' + json.dumps(legacy, separators=(',', ':')).encode())
 smallest_json = min((n for n in os.listdir(pack) if n.endswith('.json')), key=lambda n: os.path.getsize(os.path.join(pack, n)))
 put('fuzz_skeleton_json', 'pack-' + smallest_json, b'\x00' + pack_file(smallest_json))
+# Constraints of every kind, a clip, a path, a sequence and skin-required parts, in 4.x keys.
+constrained = {
+    'skeleton': {'spine': '4.2.11'},
+    'bones': [{'name': 'root'}, {'name': 'a', 'parent': 'root', 'length': 20, 'skin': True},
+              {'name': 'b', 'parent': 'a', 'x': 20, 'length': 20}, {'name': 't', 'parent': 'root', 'x': 50}],
+    'slots': [{'name': 'clip', 'bone': 'root', 'attachment': 'clip'}, {'name': 'rail', 'bone': 'root', 'attachment': 'rail'},
+              {'name': 'img', 'bone': 'b', 'attachment': 'a'}],
+    'transform': [{'name': 'tc', 'order': 1, 'bones': ['t'], 'target': 'root', 'mixRotate': 0.5, 'local': True, 'relative': True}],
+    'path': [{'name': 'pc', 'order': 2, 'skin': True, 'bones': ['a', 'b'], 'target': 'rail', 'rotateMode': 'chainScale',
+              'spacingMode': 'proportional', 'spacing': 0.5}],
+    'skins': [{'name': 'default', 'attachments': {
+        'clip': {'clip': {'type': 'clipping', 'end': 'img', 'vertexCount': 4, 'vertices': [0, 0, 30, 0, 30, 30, 0, 30]}},
+        'rail': {'rail': {'type': 'path', 'closed': True, 'vertexCount': 6, 'lengths': [10, 20],
+                          'vertices': [0, 0, 0, 0, 5, 0, 10, 0, 10, 0, 10, 5]}},
+        'img': {'a': {'width': 8, 'height': 8, 'sequence': {'count': 1, 'start': 0}},
+                'p': {'type': 'point', 'x': 1, 'rotation': 30}}}},
+        {'name': 'extra', 'bones': ['a'], 'path': ['pc']}],
+    'animations': {'go': {
+        'transform': {'tc': [{'mixRotate': 0}, {'time': 1, 'mixRotate': 1, 'curve': [0.3, 0, 0.6, 1, 0.3, 0, 0.6, 1, 0.3, 0, 0.6, 1, 0.3, 0, 0.6, 1, 0.3, 0, 0.6, 1, 0.3, 0, 0.6, 1]}]},
+        'path': {'pc': {'position': [{'value': 0}, {'time': 1, 'value': 1}], 'mix': [{'mixRotate': 0.5}]}},
+        'attachments': {'default': {'img': {'a': {'sequence': [{'mode': 'pingpong', 'delay': 0.1}]}},
+                                    'clip': {'clip': {'deform': [{'vertices': [1, 1]}]}}}}}},
+}
+put('fuzz_skeleton_json', 'constraints-and-clips.json', b'\x00' + json.dumps(constrained, separators=(',', ':')).encode())
 
 # ---- font: four bytes of style and box, then the text
 for name, style, text in [('plain', b'\x00\x10\x00\x00', 'Hello'.encode()),

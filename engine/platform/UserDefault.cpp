@@ -161,7 +161,7 @@ std::optional<Values> parse(std::string_view text) {
 }
 
 void logIfAny(const std::string& note) {
-    if (!note.empty()) logLine(note);
+    if (!note.empty()) logWarningLine(note);
 }
 
 }  // namespace
@@ -296,7 +296,7 @@ bool UserDefault::flush() {
     }
     logIfAny(note);
     trace::emit("store flush");
-    if (!ok) logLine("stored settings could not be saved to " + trace::quoted(path) + ": " + std::strerror(error));
+    if (!ok) logWarningLine("stored settings could not be saved to " + trace::quoted(path) + ": " + std::strerror(error));
     return ok;
 }
 

@@ -556,7 +556,7 @@ std::unique_ptr<Renderer> createRenderer(std::unique_ptr<GLContext> context) {
     auto renderer = std::make_unique<GLRenderer>(std::move(context));
     std::string error;
     if (renderer->init(error)) return renderer;
-    log("renderer: %s; running without pixels", error.c_str());
+    logWarning("renderer: %s; running without pixels", error.c_str());
     return std::make_unique<NullRenderer>();
 }
 

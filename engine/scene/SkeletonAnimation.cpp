@@ -53,15 +53,17 @@ SkeletonRenderer* SkeletonRenderer::create(const std::string& skeletonFile, cons
     // short may still parse, and then it is the atlas that is reported (and passed over), not the
     // skeleton file that names what it lacks.
     files->loadFirstAccepted(atlasFile, FileUtils::AcceptText([&](std::string& text, const std::string&) {
-        auto atlas = skeleton::parseAtlas(text, pageDirectory, &loadPage);
-        if (!atlas) return false;
+        std::string atlasError;
+        auto atlas = skeleton::parseAtlas(text, pageDirectory, &loadPage, &atlasError);
+        if (!atlas) return skeleton::logAtlasRefusal(atlasError, atlasFile), false;
         skeletonTried = true;
         bool regionMissing = false;
         std::shared_ptr<const skeleton::SkeletonData> data;
         files->loadFirstAccepted(skeletonFile, FileUtils::AcceptText([&](std::string& json, const std::string&) {
-            std::string error;
-            data = skeleton::parseSkeletonData(json, atlas, scale, &error);
-            regionMissing = !data && error.rfind("no atlas region", 0) == 0;
+            skeleton::SkeletonLoadReport report;
+            data = skeleton::parseSkeletonData(json, atlas, scale, report);
+            regionMissing = !data && report.error.rfind("no atlas region", 0) == 0;
+            if (!regionMissing) skeleton::logSkeletonLoadReport(report, skeletonFile);
             return data != nullptr || regionMissing;  // a region missing is not this file's fault
         }));
         if (regionMissing) return false;

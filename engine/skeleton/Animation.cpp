@@ -175,6 +175,94 @@ void applyIk(const IkTimeline& timeline, Skeleton& skeleton, float time, float a
     ik.bendPositive = timeline.bendPositive[size_t(key)] != 0;
 }
 
+void applyTransformMixes(const TransformTimeline& timeline, Skeleton& skeleton, float time, float alpha, bool setupBefore) {
+    const int key = timeline.frames.keyAt(time);
+    if (key < 0 && !setupBefore) return;
+    TransformConstraint& c = skeleton.getTransformConstraints()[size_t(timeline.constraint)];
+    const TransformConstraintData& d = *c.data;
+    float* mixes[6] = {&c.mixRotate, &c.mixX, &c.mixY, &c.mixScaleX, &c.mixScaleY, &c.mixShearY};
+    const float setup[6] = {d.mixRotate, d.mixX, d.mixY, d.mixScaleX, d.mixScaleY, d.mixShearY};
+    for (int i = 0; i < 6; ++i) {
+        const float value = key < 0 ? setup[i] : timeline.frames.valueAt(key, i, time);
+        *mixes[i] = lerp(*mixes[i], value, alpha);
+    }
+}
+
+void applyPathKeys(const PathTimeline& timeline, Skeleton& skeleton, float time, float alpha, bool setupBefore) {
+    const int key = timeline.frames.keyAt(time);
+    if (key < 0 && !setupBefore) return;
+    PathConstraint& c = skeleton.getPathConstraints()[size_t(timeline.constraint)];
+    const PathConstraintData& d = *c.data;
+    auto set = [&](float& value, int channel, float setup) {
+        value = lerp(value, key < 0 ? setup : timeline.frames.valueAt(key, channel, time), alpha);
+    };
+    switch (timeline.property) {
+        case PathProperty::Position: set(c.position, 0, d.position); break;
+        case PathProperty::Spacing: set(c.spacing, 0, d.spacing); break;
+        case PathProperty::Mix:
+            set(c.mixRotate, 0, d.mixRotate);
+            set(c.mixX, 1, d.mixX);
+            set(c.mixY, 2, d.mixY);
+            break;
+    }
+}
+
+size_t sequenceFrames(const Attachment* a) {
+    if (a->type == AttachmentType::Region) {
+        const auto& s = static_cast<const RegionAttachment*>(a)->sequence;
+        return s ? s->frames() : 0;
+    }
+    if (a->type == AttachmentType::Mesh) {
+        const auto& s = static_cast<const MeshAttachment*>(a)->sequence;
+        return s ? s->frames() : 0;
+    }
+    return 0;
+}
+
+// The frame shown `elapsed` seconds after a key: from its index, one frame per delay, played
+// as the mode says.
+int sequenceFrame(SequenceMode mode, int index, float delay, float elapsed, int count) {
+    const int steps = delay > 0 ? int(std::floor(elapsed / delay + 1e-4f)) : 0;
+    const long long n = (long long)index + steps;
+    const long long bounce = 2LL * count - 2;  // a ping-pong's period
+    auto pingpong = [&](long long i) { return bounce <= 0 ? 0 : (i %= bounce, i >= count ? bounce - i : i); };
+    long long frame = index;
+    switch (mode) {
+        case SequenceMode::Hold: frame = index; break;
+        case SequenceMode::Once: frame = std::min<long long>(n, count - 1); break;
+        case SequenceMode::Loop: frame = n % count; break;
+        case SequenceMode::Pingpong: frame = pingpong(n); break;
+        case SequenceMode::OnceReverse: frame = std::max<long long>(count - 1 - n, 0); break;
+        case SequenceMode::LoopReverse: frame = count - 1 - n % count; break;
+        case SequenceMode::PingpongReverse: frame = count - 1 - pingpong(n); break;
+    }
+    return int(std::clamp<long long>(frame, 0, count - 1));
+}
+
+void applySequence(const SequenceTimeline& timeline, Skeleton& skeleton, float time, bool setupBefore) {
+    Slot& slot = skeleton.getSlots()[size_t(timeline.slot)];
+    if (slot.attachment != timeline.attachment) return;
+    const int count = int(sequenceFrames(slot.attachment));
+    if (count == 0) return;
+    const int key = keyIndex(timeline.times, time);
+    if (key < 0) {
+        if (setupBefore) slot.sequenceIndex = -1;
+        return;
+    }
+    const size_t k = size_t(key);
+    slot.sequenceIndex = sequenceFrame(timeline.modes[k], timeline.indices[k], timeline.delays[k], time - timeline.times[k], count);
+}
+
+void applyInherit(const InheritTimeline& timeline, Skeleton& skeleton, float time, bool setupBefore) {
+    Bone& bone = skeleton.getBones()[size_t(timeline.bone)];
+    const int key = keyIndex(timeline.times, time);
+    if (key < 0) {
+        if (setupBefore) bone.inherit = bone.data->inherit;
+        return;
+    }
+    bone.inherit = Inherit(timeline.modes[size_t(key)]);
+}
+
 }  // namespace
 
 int CurveFrames::keyAt(float time) const { return keyIndex(times, time); }
@@ -209,6 +297,11 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, bool setupBef
     for (const auto& t : attachmentTimelines) applyAttachment(t, skeleton, time, setupBeforeFirstKey);
     for (const auto& t : deformTimelines) applyDeform(t, skeleton, time, alpha, setupBeforeFirstKey);
     for (const auto& t : ikTimelines) applyIk(t, skeleton, time, alpha, setupBeforeFirstKey);
+    for (const auto& t : transformTimelines) applyTransformMixes(t, skeleton, time, alpha, setupBeforeFirstKey);
+    for (const auto& t : pathTimelines) applyPathKeys(t, skeleton, time, alpha, setupBeforeFirstKey);
+    // After the attachment keys, so a key showing the attachment also picks its frame.
+    for (const auto& t : sequenceTimelines) applySequence(t, skeleton, time, setupBeforeFirstKey);
+    for (const auto& t : inheritTimelines) applyInherit(t, skeleton, time, setupBeforeFirstKey);
     if (!drawOrder.times.empty()) applyDrawOrder(drawOrder, skeleton, time, setupBeforeFirstKey);
 }
 
@@ -228,6 +321,10 @@ void Animation::computeDuration() {
     for (const auto& t : attachmentTimelines) last(t.times);
     for (const auto& t : deformTimelines) last(t.frames.times);
     for (const auto& t : ikTimelines) last(t.frames.times);
+    for (const auto& t : transformTimelines) last(t.frames.times);
+    for (const auto& t : pathTimelines) last(t.frames.times);
+    for (const auto& t : sequenceTimelines) last(t.times);
+    for (const auto& t : inheritTimelines) last(t.times);
     last(drawOrder.times);
     if (!events.empty()) end = std::max(end, events.back().time);
     duration = end;

@@ -10,6 +10,7 @@ namespace engine::skeleton {
 class Skeleton;
 struct SkeletonData;
 struct VertexAttachment;
+struct Attachment;
 
 enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 
@@ -94,6 +95,41 @@ struct IkTimeline {
     std::vector<uint8_t> bendPositive;
 };
 
+// Transform constraint mixes, six channels: rotate, x, y, scaleX, scaleY, shearY.
+struct TransformTimeline {
+    int constraint = 0;
+    CurveFrames frames;
+};
+
+// Path constraint keys: the position, the spacing (one channel each) or the mixes (three:
+// rotate, x, y).
+enum class PathProperty : uint8_t { Position, Spacing, Mix };
+
+struct PathTimeline {
+    int constraint = 0;
+    PathProperty property = PathProperty::Position;
+    CurveFrames frames;
+};
+
+// How a sequence key plays the frames from its index on, one per `delay` seconds.
+enum class SequenceMode : uint8_t { Hold, Once, Loop, Pingpong, OnceReverse, LoopReverse, PingpongReverse };
+
+struct SequenceTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;  // keys apply while the slot shows it
+    std::vector<float> times;
+    std::vector<SequenceMode> modes;
+    std::vector<int> indices;
+    std::vector<float> delays;
+};
+
+// Keys that switch a bone's inheritance, held until the next key.
+struct InheritTimeline {
+    int bone = 0;
+    std::vector<float> times;
+    std::vector<uint8_t> modes;  // Inherit values
+};
+
 class Animation {
 public:
     std::string name;
@@ -105,6 +141,10 @@ public:
     std::vector<AttachmentTimeline> attachmentTimelines;
     std::vector<DeformTimeline> deformTimelines;
     std::vector<IkTimeline> ikTimelines;
+    std::vector<TransformTimeline> transformTimelines;
+    std::vector<PathTimeline> pathTimelines;
+    std::vector<SequenceTimeline> sequenceTimelines;
+    std::vector<InheritTimeline> inheritTimelines;
     DrawOrderTimeline drawOrder;    // no keys: the animation leaves the draw order alone
     std::vector<EventKey> events;   // sorted by time
 

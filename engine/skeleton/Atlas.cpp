@@ -98,7 +98,11 @@ public:
                 return fail("region \"" + atlas->regions_[i].name + "\" has no bounds");
             }
         }
+        // Pages whose header gives their size are checked before any texture is loaded; the
+        // others once their texture says how big they are.
+        if (const std::string outside = regionOutsidePage(); !outside.empty()) return fail(outside);
         loadTextures(pageDirectory, textures);
+        if (const std::string outside = regionOutsidePage(); !outside.empty()) return fail(outside);
         for (size_t i = 0; i < atlas->regions_.size(); ++i) {
             computeTextureCoordinates(atlas->regions_[i]);
             atlas->byName_.try_emplace(atlas->regions_[i].name, i);
@@ -237,6 +241,23 @@ private:
         }
     }
 
+    // A description of the first region that does not lie within its page (of known size), or "".
+    // Such a region would map outside the texture and give attachments absurd sizes.
+    std::string regionOutsidePage() const {
+        for (const AtlasRegion& region : atlas_->regions_) {
+            const AtlasPage& page = atlas_->pages_[size_t(region.page)];
+            if (page.width <= 0 || page.height <= 0) continue;
+            const bool sideways = region.degrees == 90 || region.degrees == 270;
+            const long long w = sideways ? region.height : region.width;
+            const long long h = sideways ? region.width : region.height;
+            if (region.x >= 0 && region.y >= 0 && region.x + w <= page.width && region.y + h <= page.height) continue;
+            return std::string(kAtlasRegionOutsidePage) + ": \"" + region.name + "\" at " + std::to_string(region.x) + ", " +
+                   std::to_string(region.y) + " size " + std::to_string(w) + " x " + std::to_string(h) + " on page \"" +
+                   page.name + "\" of " + std::to_string(page.width) + " x " + std::to_string(page.height);
+        }
+        return {};
+    }
+
     void computeTextureCoordinates(AtlasRegion& region) const {
         const AtlasPage& page = atlas_->pages_[size_t(region.page)];
         const bool sideways = region.degrees == 90 || region.degrees == 270;
@@ -276,9 +297,17 @@ std::shared_ptr<Atlas> parseAtlas(std::string_view text, const std::string& page
 std::shared_ptr<Atlas> loadAtlasFromMemory(std::string_view text, const std::string& name,
                                            const std::string& pageDirectory,
                                            const AtlasTextureLoader& textures) {
-    auto atlas = parseAtlas(text, pageDirectory, textures);
-    if (!atlas) logAssetUnreadable(name);
+    std::string error;
+    auto atlas = parseAtlas(text, pageDirectory, textures, &error);
+    if (!atlas) {
+        logAtlasRefusal(error, name);
+        logAssetUnreadable(name);
+    }
     return atlas;
+}
+
+void logAtlasRefusal(const std::string& error, std::string_view name) {
+    if (error.rfind(kAtlasRegionOutsidePage, 0) == 0) logLine("atlas refused: \"" + std::string(name) + "\": " + error);
 }
 
 std::shared_ptr<Atlas> loadAtlas(const std::string& file, const AtlasTextureLoader& textures) {
@@ -287,7 +316,9 @@ std::shared_ptr<Atlas> loadAtlas(const std::string& file, const AtlasTextureLoad
     // The first layer's atlas that parses; FileUtils logs a missing or broken one.
     std::shared_ptr<Atlas> atlas;
     FileUtils::getInstance()->loadFirstAccepted(file, FileUtils::AcceptText([&](std::string& text, const std::string&) {
-        atlas = parseAtlas(text, directory, textures);
+        std::string error;
+        atlas = parseAtlas(text, directory, textures, &error);
+        if (!atlas) logAtlasRefusal(error, file);
         return atlas != nullptr;
     }));
     return atlas;

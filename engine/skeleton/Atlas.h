@@ -78,12 +78,21 @@ private:
 };
 
 // Reads an atlas from text. On a malformed text returns null and, when `error` is given, says
-// why; loads no texture in that case. Logs nothing. `pageDirectory` is prefixed to each page name
+// why; loads no texture in that case. A region that does not lie within its page makes the
+// whole atlas unreadable too (its error starts with kAtlasRegionOutsidePage); when the page's
+// size is known only from its texture, that texture has been requested by then. Logs nothing. `pageDirectory` is prefixed to each page name
 // (with a '/' between when it has none) before the loader is called.
 std::shared_ptr<Atlas> parseAtlas(std::string_view text, const std::string& pageDirectory,
                                   const AtlasTextureLoader& textures, std::string* error = nullptr);
 
-// The same, logging `asset unreadable: "NAME"` once when the text is malformed.
+inline constexpr const char* kAtlasRegionOutsidePage = "region outside its page";
+
+// For an error of parseAtlas that is not plain damage (a region outside its page), logs
+// `atlas refused: "NAME": ERROR`; logs nothing for other errors.
+void logAtlasRefusal(const std::string& error, std::string_view name);
+
+// The same, logging `asset unreadable: "NAME"` once when the text is malformed (after the
+// refusal line, for a region outside its page).
 std::shared_ptr<Atlas> loadAtlasFromMemory(std::string_view text, const std::string& name,
                                            const std::string& pageDirectory,
                                            const AtlasTextureLoader& textures);

@@ -33,12 +33,14 @@ void Bone::setToSetupPose() {
     scaleY = data->scaleY;
     shearX = data->shearX;
     shearY = data->shearY;
+    inherit = data->inherit;
 }
 
 void Slot::setAttachment(const Attachment* a) {
     if (a == attachment) return;
     attachment = a;
     deform.clear();
+    sequenceIndex = -1;
 }
 
 void Slot::setToSetupPose(const Skeleton& skeleton) {
@@ -47,6 +49,7 @@ void Slot::setToSetupPose(const Skeleton& skeleton) {
                       ? nullptr
                       : skeleton.getAttachment(data->index, data->attachmentName));
     deform.clear();
+    sequenceIndex = -1;
 }
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
@@ -59,7 +62,12 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data_->slots[i];
     ik_.resize(data_->ikConstraints.size());
     for (size_t i = 0; i < ik_.size(); ++i) ik_[i].data = &data_->ikConstraints[i];
+    transform_.resize(data_->transformConstraints.size());
+    for (size_t i = 0; i < transform_.size(); ++i) transform_[i].data = &data_->transformConstraints[i];
+    path_.resize(data_->pathConstraints.size());
+    for (size_t i = 0; i < path_.size(); ++i) path_[i].data = &data_->pathConstraints[i];
     dirty_.resize(bones_.size());
+    updateActive();
     setToSetupPose();
     updateWorldTransform();
 }
@@ -79,6 +87,16 @@ IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
     return i < 0 ? nullptr : &ik_[size_t(i)];
 }
 
+PathConstraint* Skeleton::findPathConstraint(std::string_view name) {
+    const int i = data_->findPathConstraint(name);
+    return i < 0 ? nullptr : &path_[size_t(i)];
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(std::string_view name) {
+    const int i = data_->findTransformConstraint(name);
+    return i < 0 ? nullptr : &transform_[size_t(i)];
+}
+
 void Skeleton::setToSetupPose() {
     setBonesToSetupPose();
     setSlotsToSetupPose();
@@ -90,6 +108,23 @@ void Skeleton::setBonesToSetupPose() {
         ik.mix = ik.data->mix;
         ik.softness = ik.data->softness;
         ik.bendPositive = ik.data->bendPositive;
+    }
+    for (TransformConstraint& t : transform_) {
+        const TransformConstraintData& d = *t.data;
+        t.mixRotate = d.mixRotate;
+        t.mixX = d.mixX;
+        t.mixY = d.mixY;
+        t.mixScaleX = d.mixScaleX;
+        t.mixScaleY = d.mixScaleY;
+        t.mixShearY = d.mixShearY;
+    }
+    for (PathConstraint& p : path_) {
+        const PathConstraintData& d = *p.data;
+        p.position = d.position;
+        p.spacing = d.spacing;
+        p.mixRotate = d.mixRotate;
+        p.mixX = d.mixX;
+        p.mixY = d.mixY;
     }
 }
 
@@ -103,6 +138,24 @@ bool Skeleton::setSkin(std::string_view name) {
     const Skin* next = name.empty() ? nullptr : data_->findSkin(name);
     if (!name.empty() && !next) return false;
     if (next == skin_) return true;
+    switchSkin(next);
+    combinedSkin_.reset();
+    return true;
+}
+
+bool Skeleton::setCombinedSkin(std::string_view name, const std::vector<std::string>& skins) {
+    auto combined = std::make_unique<Skin>(std::string(name), slots_.size());
+    for (const std::string& part : skins) {
+        const Skin* skin = data_->findSkin(part);
+        if (!skin) return false;
+        combined->addSkin(*skin);
+    }
+    switchSkin(combined.get());
+    combinedSkin_ = std::move(combined);  // the previous combined skin is no longer shown
+    return true;
+}
+
+void Skeleton::switchSkin(const Skin* next) {
     for (size_t i = 0; i < slots_.size() && next; ++i) {
         Slot& slot = slots_[i];
         // With a skin before, follow what it showed; without, start from the setup attachments.
@@ -113,7 +166,37 @@ bool Skeleton::setSkin(std::string_view name) {
         if (const Attachment* a = next->find(int(i), *shown)) slot.setAttachment(a);
     }
     skin_ = next;
-    return true;
+    updateActive();
+}
+
+void Skeleton::updateActive() {
+    auto brought = [&](const std::vector<int>& list, int index) {
+        return skin_ && std::find(list.begin(), list.end(), index) != list.end();
+    };
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        Bone& bone = bones_[i];
+        const bool parentActive = bone.parent < 0 || bones_[size_t(bone.parent)].active;
+        bone.active = parentActive && (!bone.data->skinRequired || (skin_ && brought(skin_->bones, int(i))));
+    }
+    // A constraint also rests while a bone it moves or follows rests.
+    auto bonesActive = [&](const std::vector<int>& list) {
+        return std::all_of(list.begin(), list.end(), [&](int b) { return bones_[size_t(b)].active; });
+    };
+    for (size_t i = 0; i < ik_.size(); ++i) {
+        const IkConstraintData& d = *ik_[i].data;
+        ik_[i].active = (!d.skinRequired || (skin_ && brought(skin_->ikConstraints, int(i)))) && bonesActive(d.bones) &&
+                        bones_[size_t(d.target)].active;
+    }
+    for (size_t i = 0; i < transform_.size(); ++i) {
+        const TransformConstraintData& d = *transform_[i].data;
+        transform_[i].active = (!d.skinRequired || (skin_ && brought(skin_->transformConstraints, int(i)))) &&
+                               bonesActive(d.bones) && bones_[size_t(d.target)].active;
+    }
+    for (size_t i = 0; i < path_.size(); ++i) {
+        const PathConstraintData& d = *path_[i].data;
+        path_[i].active = (!d.skinRequired || (skin_ && brought(skin_->pathConstraints, int(i)))) && bonesActive(d.bones) &&
+                          bones_[size_t(slots_[size_t(d.target)].data->bone)].active;
+    }
 }
 
 const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
@@ -137,29 +220,43 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
 
 void Skeleton::updateWorldTransform() {
     for (Bone& bone : bones_) {
+        if (!bone.active) continue;
+        bone.appliedX_ = bone.x;
+        bone.appliedY_ = bone.y;
         bone.appliedRotation_ = bone.rotation;
+        bone.appliedScaleX_ = bone.scaleX;
+        bone.appliedScaleY_ = bone.scaleY;
+        bone.appliedShearX_ = bone.shearX;
+        bone.appliedShearY_ = bone.shearY;
         updateBone(bone);
     }
-    for (const IkConstraint& ik : ik_) {
-        if (ik.mix > 0) applyIk(ik);
+    for (const ConstraintRef& ref : data_->constraintOrder) {
+        if (ref.kind == ConstraintRef::Ik) {
+            const IkConstraint& ik = ik_[size_t(ref.index)];
+            if (ik.active && ik.mix > 0) applyIk(ik);
+        } else if (ref.kind == ConstraintRef::Transform) {
+            if (transform_[size_t(ref.index)].active) applyTransform(transform_[size_t(ref.index)]);
+        } else {
+            if (path_[size_t(ref.index)].active) applyPath(path_[size_t(ref.index)]);
+        }
     }
 }
 
 void Skeleton::updateBone(Bone& bone) {
-    const float rx = degreesToRadians(bone.appliedRotation_ + bone.shearX);
-    const float ry = degreesToRadians(bone.appliedRotation_ + 90 + bone.shearY);
-    const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
-    const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+    const float rx = degreesToRadians(bone.appliedRotation_ + bone.appliedShearX_);
+    const float ry = degreesToRadians(bone.appliedRotation_ + 90 + bone.appliedShearY_);
+    const float la = std::cos(rx) * bone.appliedScaleX_, lb = std::cos(ry) * bone.appliedScaleY_;
+    const float lc = std::sin(rx) * bone.appliedScaleX_, ld = std::sin(ry) * bone.appliedScaleY_;
 
     float pa = scaleX_, pb = 0, pc = 0, pd = scaleY_;
     if (bone.parent < 0) {
-        bone.worldX = scaleX_ * bone.x + x_;
-        bone.worldY = scaleY_ * bone.y + y_;
+        bone.worldX = scaleX_ * bone.appliedX_ + x_;
+        bone.worldY = scaleY_ * bone.appliedY_ + y_;
     } else {
         const Bone& p = bones_[size_t(bone.parent)];
-        bone.worldX = p.a * bone.x + p.b * bone.y + p.worldX;
-        bone.worldY = p.c * bone.x + p.d * bone.y + p.worldY;
-        const Inherit mode = bone.data->inherit;
+        bone.worldX = p.a * bone.appliedX_ + p.b * bone.appliedY_ + p.worldX;
+        bone.worldY = p.c * bone.appliedX_ + p.d * bone.appliedY_ + p.worldY;
+        const Inherit mode = bone.inherit;
         if (mode == Inherit::Normal) {
             pa = p.a; pb = p.b; pc = p.c; pd = p.d;
         } else {
@@ -199,7 +296,7 @@ void Skeleton::updateSubtree(int root) {
     updateBone(bones_[size_t(root)]);
     for (size_t i = size_t(root) + 1; i < bones_.size(); ++i) {
         const int parent = bones_[i].parent;
-        if (parent < 0 || !dirty_[size_t(parent)]) continue;
+        if (parent < 0 || !dirty_[size_t(parent)] || !bones_[i].active) continue;
         dirty_[i] = 1;
         updateBone(bones_[i]);
     }
@@ -255,6 +352,123 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     pointAt(childIndex);
 }
 
+void Skeleton::applyTransform(const TransformConstraint& constraint) {
+    const TransformConstraintData& data = *constraint.data;
+    const Bone& target = bones_[size_t(data.target)];
+    for (int index : data.bones) {
+        Bone& bone = bones_[size_t(index)];
+        if (data.local) applyTransformLocal(constraint, bone, target);
+        else applyTransformWorld(constraint, bone, target);
+        updateSubtree(index);
+    }
+}
+
+// World space: the bone's axes and position move towards the target's (absolute) or by them
+// (relative). Offsets of rotation and shear turn the other way under a mirroring target.
+void Skeleton::applyTransformWorld(const TransformConstraint& c, Bone& bone, const Bone& target) {
+    const TransformConstraintData& data = *c.data;
+    const float mirror = target.a * target.d - target.b * target.c > 0 ? 1.0f : -1.0f;
+    const float offsetRotation = degreesToRadians(data.offsetRotation) * mirror;
+    const float offsetShearY = degreesToRadians(data.offsetShearY) * mirror;
+    const float pi = 3.14159265358979f;
+    auto wrap = [pi](float r) { return r - std::ceil(r / (2 * pi) - 0.5f) * 2 * pi; };
+    if (c.mixRotate != 0) {
+        float r = std::atan2(target.c, target.a) + offsetRotation;
+        if (!data.relative) r -= std::atan2(bone.c, bone.a);
+        r = wrap(r) * c.mixRotate;
+        const float cosR = std::cos(r), sinR = std::sin(r);
+        const float a = bone.a, b = bone.b;
+        bone.a = cosR * a - sinR * bone.c;
+        bone.b = cosR * b - sinR * bone.d;
+        bone.c = sinR * a + cosR * bone.c;
+        bone.d = sinR * b + cosR * bone.d;
+    }
+    if (c.mixX != 0 || c.mixY != 0) {
+        const Vec2 to = target.localToWorld({data.offsetX, data.offsetY});
+        if (data.relative) {
+            bone.worldX += to.x * c.mixX;
+            bone.worldY += to.y * c.mixY;
+        } else {
+            bone.worldX += (to.x - bone.worldX) * c.mixX;
+            bone.worldY += (to.y - bone.worldY) * c.mixY;
+        }
+    }
+    if (c.mixScaleX != 0) {
+        const float s = std::hypot(bone.a, bone.c), ts = std::hypot(target.a, target.c);
+        const float factor = data.relative ? (ts - 1 + data.offsetScaleX) * c.mixScaleX + 1
+                             : s != 0      ? (s + (ts - s + data.offsetScaleX) * c.mixScaleX) / s
+                                           : 1;
+        bone.a *= factor;
+        bone.c *= factor;
+    }
+    if (c.mixScaleY != 0) {
+        const float s = std::hypot(bone.b, bone.d), ts = std::hypot(target.b, target.d);
+        const float factor = data.relative ? (ts - 1 + data.offsetScaleY) * c.mixScaleY + 1
+                             : s != 0      ? (s + (ts - s + data.offsetScaleY) * c.mixScaleY) / s
+                                           : 1;
+        bone.b *= factor;
+        bone.d *= factor;
+    }
+    if (c.mixShearY > 0) {
+        // The angle between the y axis and the x axis, beyond a right angle, is the shear.
+        const float by = std::atan2(bone.d, bone.b);
+        const float targetShear = std::atan2(target.d, target.b) - std::atan2(target.c, target.a);
+        float r = data.relative ? wrap(targetShear - pi / 2) : wrap(targetShear - (by - std::atan2(bone.c, bone.a)));
+        r = by + (r + offsetShearY) * c.mixShearY;
+        const float s = std::hypot(bone.b, bone.d);
+        bone.b = std::cos(r) * s;
+        bone.d = std::sin(r) * s;
+    }
+    updateAppliedTransform(bone);
+}
+
+// Local space: the bone's applied local transform moves towards the target's (absolute) or by
+// it (relative).
+void Skeleton::applyTransformLocal(const TransformConstraint& c, Bone& bone, const Bone& target) {
+    const TransformConstraintData& data = *c.data;
+    if (data.relative) {
+        bone.appliedRotation_ += (target.appliedRotation_ + data.offsetRotation) * c.mixRotate;
+        bone.appliedX_ += (target.appliedX_ + data.offsetX) * c.mixX;
+        bone.appliedY_ += (target.appliedY_ + data.offsetY) * c.mixY;
+        bone.appliedScaleX_ *= (target.appliedScaleX_ - 1 + data.offsetScaleX) * c.mixScaleX + 1;
+        bone.appliedScaleY_ *= (target.appliedScaleY_ - 1 + data.offsetScaleY) * c.mixScaleY + 1;
+        bone.appliedShearY_ += (target.appliedShearY_ + data.offsetShearY) * c.mixShearY;
+        return;
+    }
+    bone.appliedRotation_ += wrapDegrees(target.appliedRotation_ - bone.appliedRotation_ + data.offsetRotation) * c.mixRotate;
+    bone.appliedX_ += (target.appliedX_ - bone.appliedX_ + data.offsetX) * c.mixX;
+    bone.appliedY_ += (target.appliedY_ - bone.appliedY_ + data.offsetY) * c.mixY;
+    bone.appliedScaleX_ += (target.appliedScaleX_ - bone.appliedScaleX_ + data.offsetScaleX) * c.mixScaleX;
+    bone.appliedScaleY_ += (target.appliedScaleY_ - bone.appliedScaleY_ + data.offsetScaleY) * c.mixScaleY;
+    bone.appliedShearY_ += wrapDegrees(target.appliedShearY_ - bone.appliedShearY_ + data.offsetShearY) * c.mixShearY;
+}
+
+void Skeleton::updateAppliedTransform(Bone& bone) {
+    // Position: the world position in the parent's space (the skeleton's for a root).
+    if (bone.parent < 0) {
+        bone.appliedX_ = scaleX_ != 0 ? (bone.worldX - x_) / scaleX_ : 0;
+        bone.appliedY_ = scaleY_ != 0 ? (bone.worldY - y_) / scaleY_ : 0;
+    } else {
+        const Bone& p = bones_[size_t(bone.parent)];
+        const float det = p.a * p.d - p.b * p.c;
+        if (std::fabs(det) < kEpsilon * kEpsilon) return;  // a collapsed parent: keep what was applied
+        const float dx = bone.worldX - p.worldX, dy = bone.worldY - p.worldY;
+        bone.appliedX_ = (dx * p.d - dy * p.b) / det;
+        bone.appliedY_ = (dy * p.a - dx * p.c) / det;
+    }
+    // Axes: the world axes with the inherited part of the parent's transform taken out.
+    const float det = bone.pa_ * bone.pd_ - bone.pb_ * bone.pc_;
+    if (std::fabs(det) < kEpsilon * kEpsilon) return;
+    const float ia = bone.pd_ / det, ib = -bone.pb_ / det, ic = -bone.pc_ / det, id = bone.pa_ / det;
+    const float la = ia * bone.a + ib * bone.c, lc = ic * bone.a + id * bone.c;
+    const float lb = ia * bone.b + ib * bone.d, ld = ic * bone.b + id * bone.d;
+    bone.appliedShearX_ = 0;
+    bone.appliedScaleX_ = std::hypot(la, lc);
+    bone.appliedScaleY_ = std::hypot(lb, ld);
+    bone.appliedRotation_ = angleDegrees(lc, la);
+    bone.appliedShearY_ = wrapDegrees(angleDegrees(ld, lb) - bone.appliedRotation_ - 90);
+}
+
 void computeWorldVertices(const Skeleton& skeleton, const Slot& slot,
                           const VertexAttachment& attachment, float* out) {
     const VertexData& v = attachment.vertices;
@@ -292,6 +506,15 @@ void computeWorldVertices(const Bone& bone, const RegionAttachment& region, floa
         out[i] = p.x;
         out[i + 1] = p.y;
     }
+}
+
+Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point) { return bone.localToWorld({point.x, point.y}); }
+
+float computeWorldRotation(const Bone& bone, const PointAttachment& point) {
+    // The point's direction as a vector in the bone's space, carried by the bone's axes.
+    const float radians = degreesToRadians(point.rotation);
+    const float x = std::cos(radians), y = std::sin(radians);
+    return angleDegrees(bone.c * x + bone.d * y, bone.a * x + bone.b * y);
 }
 
 }  // namespace engine::skeleton

@@ -4,6 +4,7 @@
 // from them.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +17,13 @@ namespace engine::skeleton {
 struct Bone {
     const BoneData* data = nullptr;
     int parent = -1;
+    // False for a skin-required bone the current skin does not bring (or below one): it is not
+    // posed, and its slots are not drawn.
+    bool active = true;
 
     // The local pose, set by animations and by the game.
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    Inherit inherit = Inherit::Normal;
 
     // The world transform, valid after Skeleton::updateWorldTransform: bone space to skeleton
     // space is (x, y) -> (a x + b y + worldX, c x + d y + worldY).
@@ -33,8 +38,10 @@ struct Bone {
 
 private:
     friend class Skeleton;
-    // The rotation the world transform was computed from: the pose's, changed by IK.
-    float appliedRotation_ = 0;
+    // The local transform the world transform was computed from: the pose's, changed by the
+    // constraints.
+    float appliedX_ = 0, appliedY_ = 0, appliedRotation_ = 0, appliedScaleX_ = 1, appliedScaleY_ = 1;
+    float appliedShearX_ = 0, appliedShearY_ = 0;
     // The part of the parent's transform this bone takes on (per its Inherit mode).
     float pa_ = 1, pb_ = 0, pc_ = 0, pd_ = 1;
 };
@@ -45,6 +52,8 @@ struct Slot {
     const Attachment* attachment = nullptr;
     // Offsets for the attachment's vertex values from a deform timeline; empty for none.
     std::vector<float> deform;
+    // The frame of the attachment's image sequence shown; -1 for its setup frame.
+    int sequenceIndex = -1;
 
     const Color4F& getColor() const { return color; }
     void setColor(const Color4F& c) { color = c; }
@@ -55,9 +64,22 @@ struct Slot {
 
 struct IkConstraint {
     const IkConstraintData* data = nullptr;
+    bool active = true;  // false while skin-required and not brought by the skin
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+};
+
+struct TransformConstraint {
+    const TransformConstraintData* data = nullptr;
+    bool active = true;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+};
+
+struct PathConstraint {
+    const PathConstraintData* data = nullptr;
+    bool active = true;
+    float position = 0, spacing = 0, mixRotate = 1, mixX = 1, mixY = 1;
 };
 
 class Skeleton {
@@ -73,6 +95,8 @@ public:
     std::vector<Slot>& getSlots() { return slots_; }
     const std::vector<Slot>& getSlots() const { return slots_; }
     std::vector<IkConstraint>& getIkConstraints() { return ik_; }
+    std::vector<TransformConstraint>& getTransformConstraints() { return transform_; }
+    std::vector<PathConstraint>& getPathConstraints() { return path_; }
     // Slot indices in the order they are drawn, back to front.
     std::vector<int>& getDrawOrder() { return drawOrder_; }
     const std::vector<int>& getDrawOrder() const { return drawOrder_; }
@@ -82,13 +106,15 @@ public:
     Slot* findSlot(std::string_view name);
     int findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
     IkConstraint* findIkConstraint(std::string_view name);
+    TransformConstraint* findTransformConstraint(std::string_view name);
+    PathConstraint* findPathConstraint(std::string_view name);
 
     // The whole setup pose: bones, slots (colour and attachment) and draw order.
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
 
-    // World transforms from the local pose, then the IK constraints in order.
+    // World transforms from the local pose, then the constraints in their order.
     void updateWorldTransform();
 
     // The skeleton's colour tints every slot.
@@ -107,6 +133,10 @@ public:
     // of the same name, when it has one; with no skin before, slots get their setup attachment
     // from the new skin. An empty name goes back to no skin. False for an unknown name.
     bool setSkin(std::string_view name);
+    // Switches to a new skin holding everything of the named skins, later ones winning for an
+    // attachment of the same slot and name, named `name`. False, and nothing changed, when a
+    // name is unknown. The skeleton keeps the combined skin while it shows it.
+    bool setCombinedSkin(std::string_view name, const std::vector<std::string>& skins);
     const Skin* getSkin() const { return skin_; }
 
     // The attachment of that name for the slot: from the current skin, else the default skin.
@@ -116,18 +146,31 @@ public:
     bool setAttachment(std::string_view slot, std::string_view attachment);
 
 private:
+    void switchSkin(const Skin* next);
+    // Which skin-required bones and constraints the current skin brings.
+    void updateActive();
     void updateBone(Bone& bone);
     // Recomputes the world transform of `root` and of every bone below it.
     void updateSubtree(int root);
     void applyIk(const IkConstraint& ik);
+    void applyTransform(const TransformConstraint& constraint);
+    void applyTransformWorld(const TransformConstraint& constraint, Bone& bone, const Bone& target);
+    void applyTransformLocal(const TransformConstraint& constraint, Bone& bone, const Bone& target);
+    void applyPath(const PathConstraint& constraint);
+    // Sets the bone's applied local transform to what gives its current world transform.
+    void updateAppliedTransform(Bone& bone);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
     std::vector<IkConstraint> ik_;
+    std::vector<TransformConstraint> transform_;
+    std::vector<PathConstraint> path_;
+    std::vector<float> pathScratch_;  // world vertices, lengths and positions of one path constraint
     std::vector<int> drawOrder_;
     std::vector<uint8_t> dirty_;  // scratch for updateSubtree
     const Skin* skin_ = nullptr;
+    std::unique_ptr<Skin> combinedSkin_;  // the skin of setCombinedSkin, while shown
     Color4F color_;
     float x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1;
 };
@@ -138,5 +181,8 @@ void computeWorldVertices(const Skeleton& skeleton, const Slot& slot,
                           const VertexAttachment& attachment, float* out);
 // The four corners of a region attachment on a bone, in world space.
 void computeWorldVertices(const Bone& bone, const RegionAttachment& region, float out[8]);
+// Where a point attachment on a bone is, and the world direction it points in, in degrees.
+Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point);
+float computeWorldRotation(const Bone& bone, const PointAttachment& point);
 
 }  // namespace engine::skeleton

@@ -1,6 +1,6 @@
 #pragma once
-// The loaded, immutable description of a skeleton: its setup pose (bones, slots, IK
-// constraints), skins with their attachments, events and animations. Many skeleton instances
+// The loaded, immutable description of a skeleton: its setup pose (bones, slots, IK and
+// transform constraints), skins with their attachments, events and animations. Many skeleton instances
 // share one SkeletonData.
 #include <cstdint>
 #include <memory>
@@ -33,6 +33,7 @@ struct BoneData {
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     Inherit inherit = Inherit::Normal;
+    bool skinRequired = false;  // posed and drawn only while the skin (or its parent) brings it
 };
 
 struct SlotData {
@@ -61,6 +62,48 @@ struct IkConstraintData {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    bool skinRequired = false;  // applied only while the skin brings it
+};
+
+// Moves the constrained bones towards the target bone's transform, each part by its mix: in
+// world space or in local space (`local`), to the target's transform (absolute) or by it
+// (`relative`), plus the offsets.
+struct TransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool local = false, relative = false;
+    bool skinRequired = false;
+};
+
+enum class PositionMode : uint8_t { Fixed, Percent };
+enum class SpacingMode : uint8_t { Length, Fixed, Percent, Proportional };
+enum class RotateMode : uint8_t { Tangent, Chain, ChainScale };
+
+// Places the constrained bones one after another along the path attachment shown on the
+// target slot: the first at `position` (a length, or a fraction of the path), each next one
+// `spacing` further on (per SpacingMode), each turned along the path (tangent) or towards the
+// next (chain, chainScale also stretching it to reach), each by its mix.
+struct PathConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;  // a slot
+    PositionMode positionMode = PositionMode::Percent;
+    SpacingMode spacingMode = SpacingMode::Length;
+    RotateMode rotateMode = RotateMode::Tangent;
+    float offsetRotation = 0, position = 0, spacing = 0;
+    float mixRotate = 1, mixX = 1, mixY = 1;
+    bool skinRequired = false;
+};
+
+// A constraint in the order they apply, whatever its kind.
+struct ConstraintRef {
+    enum Kind : uint8_t { Ik, Transform, Path } kind;
+    int index;  // into the list of its kind
 };
 
 struct SkeletonData {
@@ -70,7 +113,10 @@ struct SkeletonData {
 
     std::vector<BoneData> bones;   // parents before children
     std::vector<SlotData> slots;   // in setup draw order
-    std::vector<IkConstraintData> ikConstraints;  // in the order they are applied
+    std::vector<IkConstraintData> ikConstraints;  // by their order
+    std::vector<TransformConstraintData> transformConstraints;  // by their order
+    std::vector<PathConstraintData> pathConstraints;  // by their order
+    std::vector<ConstraintRef> constraintOrder;  // every constraint, in the order they apply
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;
     std::vector<EventData> events;
@@ -82,6 +128,8 @@ struct SkeletonData {
     int findSlot(std::string_view name) const { return find(slotIndex, name); }
     int findEvent(std::string_view name) const { return find(eventIndex, name); }
     int findIkConstraint(std::string_view name) const { return find(ikIndex, name); }
+    int findTransformConstraint(std::string_view name) const { return find(transformIndex, name); }
+    int findPathConstraint(std::string_view name) const { return find(pathIndex, name); }
     const Animation* findAnimation(std::string_view name) const {
         const int i = find(animationIndex, name);
         return i < 0 ? nullptr : &animations[size_t(i)];
@@ -91,7 +139,7 @@ struct SkeletonData {
         return i < 0 ? nullptr : skins[size_t(i)].get();
     }
 
-    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, animationIndex, skinIndex;
+    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, pathIndex, animationIndex, skinIndex;
 
 private:
     static int find(const StringMap<int>& map, std::string_view name) {

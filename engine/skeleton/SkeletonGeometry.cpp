@@ -12,9 +12,10 @@ constexpr uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 
 Color4F multiply(const Color4F& x, const Color4F& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
 
-// What one slot shows: world positions (in `scratch`), uvs, triangles, page and colour.
+// What one slot shows: world positions, uvs, triangles, page and colour.
 struct SlotShape {
     const AtlasRegion* region = nullptr;
+    const float* positions = nullptr;
     const float* uvs = nullptr;
     const uint16_t* triangles = nullptr;
     size_t vertexCount = 0, indexCount = 0;
@@ -29,9 +30,16 @@ bool shapeOf(const Skeleton& skeleton, const Slot& slot, std::vector<float>& scr
     if (attachment->type == AttachmentType::Region) {
         const auto& region = static_cast<const RegionAttachment&>(*attachment);
         scratch.resize(8);
-        computeWorldVertices(skeleton.getBones()[size_t(slot.data->bone)], region, scratch.data());
-        shape.region = region.region;
-        shape.uvs = region.uvs;
+        const Bone& bone = skeleton.getBones()[size_t(slot.data->bone)];
+        const float* corners = region.cornersOf(slot.sequenceIndex);
+        for (int i = 0; i < 8; i += 2) {
+            const Vec2 p = bone.localToWorld({corners[i], corners[i + 1]});
+            scratch[size_t(i)] = p.x;
+            scratch[size_t(i) + 1] = p.y;
+        }
+        shape.positions = scratch.data();
+        shape.region = region.regionOf(slot.sequenceIndex);
+        shape.uvs = region.uvsOf(slot.sequenceIndex);
         shape.triangles = kQuadTriangles;
         shape.vertexCount = 4;
         shape.indexCount = 6;
@@ -42,8 +50,9 @@ bool shapeOf(const Skeleton& skeleton, const Slot& slot, std::vector<float>& scr
         shape.vertexCount = size_t(mesh.vertices.vertexCount);
         scratch.resize(shape.vertexCount * 2);
         computeWorldVertices(skeleton, slot, mesh, scratch.data());
-        shape.region = mesh.region;
-        shape.uvs = mesh.uvs.data();
+        shape.positions = scratch.data();
+        shape.region = mesh.regionOf(slot.sequenceIndex);
+        shape.uvs = mesh.uvsOf(slot.sequenceIndex);
         shape.triangles = mesh.triangles.data();
         shape.indexCount = mesh.triangles.size();
         return true;
@@ -51,17 +60,49 @@ bool shapeOf(const Skeleton& skeleton, const Slot& slot, std::vector<float>& scr
     return false;
 }
 
+// Calls visit(slot, shape) for each slot in draw order that shows a region or mesh, its shape
+// cut by the clipping attachment in effect. Slots a clip cuts away entirely are still visited,
+// with no triangles.
+template <class Visit>
+void forEachShape(const Skeleton& skeleton, std::vector<float>& scratch, SkeletonClipper& clipper, Visit&& visit) {
+    const auto& slots = skeleton.getSlots();
+    int clipEnd = -1;
+    clipper.end();
+    for (int slotIndex : skeleton.getDrawOrder()) {
+        const Slot& slot = slots[size_t(slotIndex)];
+        const Attachment* attachment = skeleton.getBones()[size_t(slot.data->bone)].active ? slot.attachment : nullptr;
+        if (attachment && attachment->type == AttachmentType::Clipping && !clipper.active()) {
+            const auto& clip = static_cast<const ClippingAttachment&>(*attachment);
+            scratch.resize(size_t(clip.vertices.vertexCount) * 2);
+            computeWorldVertices(skeleton, slot, clip, scratch.data());
+            clipper.begin(scratch.data(), size_t(clip.vertices.vertexCount));
+            clipEnd = clip.endSlot;
+            continue;
+        }
+        SlotShape shape;
+        if (attachment && shapeOf(skeleton, slot, scratch, shape)) {
+            if (clipper.active()) {
+                clipper.clipTriangles(shape.positions, shape.uvs, shape.triangles, shape.indexCount);
+                shape.positions = clipper.positions.data();
+                shape.uvs = clipper.uvs.data();
+                shape.triangles = clipper.triangles.data();
+                shape.vertexCount = clipper.positions.size() / 2;
+                shape.indexCount = clipper.triangles.size();
+            }
+            visit(slot, shape);
+        }
+        if (clipper.active() && slotIndex == clipEnd) clipper.end();
+    }
+    clipper.end();
+}
+
 }  // namespace
 
 void buildGeometry(const Skeleton& skeleton, SkeletonGeometry& out, const GeometryOptions& options) {
     out.clear();
-    const auto& slots = skeleton.getSlots();
     const auto& pages = skeleton.getData().atlas ? &skeleton.getData().atlas->pages() : nullptr;
-    for (int slotIndex : skeleton.getDrawOrder()) {
-        const Slot& slot = slots[size_t(slotIndex)];
-        SlotShape shape;
-        if (!shapeOf(skeleton, slot, out.scratch, shape)) continue;
-        if (!shape.region || !pages || shape.color.a <= 0 || shape.indexCount == 0) continue;
+    forEachShape(skeleton, out.scratch, out.clipper, [&](const Slot& slot, const SlotShape& shape) {
+        if (!shape.region || !pages || shape.color.a <= 0 || shape.indexCount == 0) return;
         const AtlasPage* page = &(*pages)[size_t(shape.region->page)];
         const BlendMode blend = slot.data->blendMode;
 
@@ -80,32 +121,31 @@ void buildGeometry(const Skeleton& skeleton, SkeletonGeometry& out, const Geomet
         if (options.premultiplyAlpha) c = {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
         const uint32_t base = batch->vertexCount;
         for (size_t i = 0; i < shape.vertexCount; ++i) {
-            out.vertices.push_back({out.scratch[2 * i], out.scratch[2 * i + 1], shape.uvs[2 * i], shape.uvs[2 * i + 1],
-                                    c.r, c.g, c.b, c.a});
+            out.vertices.push_back({shape.positions[2 * i], shape.positions[2 * i + 1], shape.uvs[2 * i],
+                                    shape.uvs[2 * i + 1], c.r, c.g, c.b, c.a});
         }
         for (size_t i = 0; i < shape.indexCount; ++i) out.indices.push_back(uint16_t(base + shape.triangles[i]));
         batch->vertexCount += uint32_t(shape.vertexCount);
         batch->indexCount += uint32_t(shape.indexCount);
-    }
+    });
 }
 
 std::optional<Rect> computeBounds(const Skeleton& skeleton, bool includeTransparent) {
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
     std::vector<float> scratch;
+    SkeletonClipper clipper;
     bool any = false;
-    for (int slotIndex : skeleton.getDrawOrder()) {
-        SlotShape shape;
-        if (!shapeOf(skeleton, skeleton.getSlots()[size_t(slotIndex)], scratch, shape)) continue;
-        if (!includeTransparent && shape.color.a <= 0) continue;
+    forEachShape(skeleton, scratch, clipper, [&](const Slot&, const SlotShape& shape) {
+        if (!includeTransparent && shape.color.a <= 0) return;
         for (size_t i = 0; i < shape.vertexCount; ++i) {
-            minX = std::min(minX, scratch[2 * i]);
-            maxX = std::max(maxX, scratch[2 * i]);
-            minY = std::min(minY, scratch[2 * i + 1]);
-            maxY = std::max(maxY, scratch[2 * i + 1]);
+            minX = std::min(minX, shape.positions[2 * i]);
+            maxX = std::max(maxX, shape.positions[2 * i]);
+            minY = std::min(minY, shape.positions[2 * i + 1]);
+            maxY = std::max(maxY, shape.positions[2 * i + 1]);
             any = true;
         }
-    }
+    });
     if (!any) return std::nullopt;
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }

@@ -7,6 +7,7 @@
 
 #include "base/Math.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonClipping.h"
 
 namespace engine::skeleton {
 
@@ -30,6 +31,7 @@ struct SkeletonGeometry {
     std::vector<uint16_t> indices;
     std::vector<SkeletonBatch> batches;
     std::vector<float> scratch;  // world positions of one attachment while it is built
+    SkeletonClipper clipper;     // the clipping attachment in effect while it is built
 
     void clear() {
         vertices.clear();
@@ -45,11 +47,14 @@ struct GeometryOptions {
 
 // Rebuilds `out` (keeping its buffers' capacity) from the skeleton's world transforms: every
 // slot in draw order showing a region or mesh attachment with an atlas region, skipping slots
-// whose combined alpha is 0.
+// whose combined alpha is 0. A slot showing a clipping attachment clips the slots drawn after
+// it, up to its end slot, by its polygon (one clip at a time: a clipping attachment met while
+// another clips is ignored).
 void buildGeometry(const Skeleton& skeleton, SkeletonGeometry& out, const GeometryOptions& options = {});
 
-// The box around the world vertices of every region and mesh attachment shown; slots whose
-// combined alpha is 0 count only when `includeTransparent`. None when nothing is shown.
+// The box around the world vertices of every region and mesh attachment shown, as clipped;
+// slots whose combined alpha is 0 count only when `includeTransparent`. None when nothing is
+// shown.
 std::optional<Rect> computeBounds(const Skeleton& skeleton, bool includeTransparent = false);
 
 }  // namespace engine::skeleton

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -36,7 +37,16 @@ class JsonLoader {
 public:
     JsonLoader(std::shared_ptr<const Atlas> atlas, float scale) : atlas_(std::move(atlas)), scale_(scale) {}
 
-    std::shared_ptr<SkeletonData> load(std::string_view json) {
+    std::shared_ptr<SkeletonData> load(std::string_view json, SkeletonLoadReport& report) {
+        auto data = loadData(json);
+        report.error = error_;
+        report.overBudget = overBudget_;
+        report.skipped = std::move(skipped_);
+        return data;
+    }
+
+private:
+    std::shared_ptr<SkeletonData> loadData(std::string_view json) {
         if (!std::isfinite(scale_)) return fail("load scale is not finite"), nullptr;
         simdjson::dom::parser parser;
         element root;
@@ -44,22 +54,46 @@ public:
         object top;
         if (root.get_object().get(top)) return fail("not a JSON object"), nullptr;
         data_ = std::make_shared<SkeletonData>();
+        noteUnknownSections(top);
         const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
+                            readTransformConstraints(top) && readPathConstraints(top) && orderConstraints() &&
                         readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
         if (!loaded) return nullptr;
         data_->atlas = atlas_;
         return std::move(data_);
     }
 
-    const std::string& error() const { return error_; }
-
-private:
-    // ---- failure and typed field access -------------------------------------------------
+    // ---- failure, budgets, skipped features and typed field access ------------------------
 
     bool ok() const { return error_.empty(); }
     bool fail(std::string why) {
         if (error_.empty()) error_ = std::move(why);
         return false;
+    }
+    // False, and the file refused, once `count` passes `cap`.
+    bool withinBudget(size_t count, size_t cap, const char* what) {
+        if (count <= cap) return true;
+        if (ok()) overBudget_ = true;
+        return fail(std::to_string(count) + " " + what + " (at most " + std::to_string(cap) + ")");
+    }
+    // A feature left out: named once in the report.
+    void skip(std::string feature) {
+        if (std::find(skipped_.begin(), skipped_.end(), feature) == skipped_.end()) skipped_.push_back(std::move(feature));
+    }
+    // Top-level sections this runtime does not read at all.
+    void noteUnknownSections(object top) {
+        static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "transform",
+                                                     "path", "skins", "events", "animations"};
+        static constexpr std::pair<std::string_view, const char*> unsupported[] = {
+            {"physics", "physics constraints"}};
+        for (auto [name, value] : top) {
+            const std::string_view key = name;  // a structured binding cannot be captured everywhere
+            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
+            const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
+                                         [&](const auto& u) { return u.first == key; });
+            if (it == std::end(unsupported)) skip("section " + quote(key));
+            else if (array list; value.get_array().get(list) || list.size() > 0) skip(it->second);
+        }
     }
     static std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -186,6 +220,31 @@ private:
         return ok();
     }
 
+    bool parseInherit(std::string_view mode, Inherit& out) {
+        static constexpr std::pair<std::string_view, Inherit> modes[] = {
+            {"normal", Inherit::Normal}, {"onlyTranslation", Inherit::OnlyTranslation},
+            {"noRotationOrReflection", Inherit::NoRotationOrReflection}, {"noScale", Inherit::NoScale},
+            {"noScaleOrReflection", Inherit::NoScaleOrReflection}};
+        for (const auto& [name, value] : modes) {
+            if (mode == name) return out = value, true;
+        }
+        return fail("unknown transform inheritance " + quote(mode));
+    }
+
+    bool readInheritTimeline(int bone, array keys, Animation& animation) {
+        InheritTimeline timeline;
+        timeline.bone = bone;
+        for (element e : keys) {
+            object k;
+            Inherit mode = Inherit::Normal;
+            if (!asObject(e, "inherit key", k) || !readTime(k, timeline.times)) return false;
+            if (!parseInherit(string(k, "inherit", "normal"), mode)) return false;
+            timeline.modes.push_back(uint8_t(mode));
+        }
+        if (!timeline.times.empty()) animation.inheritTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
     bool readInherit(object o, BoneData& bone) {
         element e;
         std::string_view mode;
@@ -201,19 +260,13 @@ private:
                                              : Inherit::OnlyTranslation;
             return ok();
         }
-        if (!ok()) return false;
-        if (mode == "normal") bone.inherit = Inherit::Normal;
-        else if (mode == "onlyTranslation") bone.inherit = Inherit::OnlyTranslation;
-        else if (mode == "noRotationOrReflection") bone.inherit = Inherit::NoRotationOrReflection;
-        else if (mode == "noScale") bone.inherit = Inherit::NoScale;
-        else if (mode == "noScaleOrReflection") bone.inherit = Inherit::NoScaleOrReflection;
-        else return fail("unknown transform inheritance " + quote(mode));
-        return true;
+        return ok() && parseInherit(mode, bone.inherit);
     }
 
     bool readBones(object top) {
         array bones;
         if (!optionalArray(top, "bones", bones)) return fail("no bones");
+        if (!withinBudget(bones.size(), SkeletonLimits::kBones, "bones")) return false;
         data_->bones.reserve(bones.size());
         for (element e : bones) {
             object o;
@@ -231,6 +284,7 @@ private:
             bone.scaleY = number(o, "scaleY", 1);
             bone.shearX = number(o, "shearX", 0);
             bone.shearY = number(o, "shearY", 0);
+            bone.skinRequired = boolean(o, "skin", false);
             if (!ok() || !readInherit(o, bone)) return false;
             if (!addName(data_->boneIndex, bone, data_->bones.size(), "bone")) return false;
             data_->bones.push_back(std::move(bone));
@@ -241,6 +295,7 @@ private:
     bool readSlots(object top) {
         array slots;
         if (!optionalArray(top, "slots", slots)) return ok();
+        if (!withinBudget(slots.size(), SkeletonLimits::kSlots, "slots")) return false;
         data_->slots.reserve(slots.size());
         for (element e : slots) {
             object o;
@@ -267,25 +322,25 @@ private:
     bool readIk(object top) {
         array list;
         if (!optionalArray(top, "ik", list)) return ok();
+        if (!countConstraints(list.size())) return false;
         for (element e : list) {
             object o;
             if (!asObject(e, "IK constraint", o)) return false;
             IkConstraintData ik;
             ik.name = std::string(requiredString(o, "name", "IK constraint"));
             ik.order = integer(o, "order", 0);
-            array bones;
-            if (!optionalArray(o, "bones", bones)) return fail("IK constraint " + quote(ik.name) + " has no bones");
-            for (element b : bones) {
-                std::string_view name;
-                if (b.get_string().get(name)) return fail("IK bone is not a string");
-                ik.bones.push_back(boneNamed(name));
-                if (!ok()) return false;
-            }
+            if (!ok() || !readConstrainedBones(o, "IK constraint " + quote(ik.name), ik.bones)) return false;
             if (ik.bones.empty() || ik.bones.size() > 2) return fail("IK constraint " + quote(ik.name) + " needs one or two bones");
             ik.target = boneNamed(requiredString(o, "target", "IK constraint"));
             ik.mix = number(o, "mix", 1);
             ik.softness = number(o, "softness", 0) * scale_;
             ik.bendPositive = boolean(o, "bendPositive", true);
+            ik.skinRequired = boolean(o, "skin", false);
+            // Bones stretching or squashing to reach their target are not posed here: the
+            // chain bends as if they were off.
+            for (const char* flag : {"stretch", "compress", "uniform"}) {
+                if (boolean(o, flag, false)) skip(std::string("IK ") + flag);
+            }
             if (!ok()) return false;
             data_->ikConstraints.push_back(std::move(ik));
         }
@@ -295,6 +350,138 @@ private:
             if (!addName(data_->ikIndex, data_->ikConstraints[i], i, "IK constraint")) return false;
         }
         return true;
+    }
+
+    // The bones a constraint moves: a list of names.
+    bool readConstrainedBones(object o, const std::string& what, std::vector<int>& out) {
+        array bones;
+        if (!optionalArray(o, "bones", bones)) return fail(what + " has no bones");
+        for (element b : bones) {
+            std::string_view name;
+            if (b.get_string().get(name)) return fail(what + ": a bone name is not a string");
+            out.push_back(boneNamed(name));
+            if (!ok()) return false;
+        }
+        return true;
+    }
+
+    bool readTransformConstraints(object top) {
+        array list;
+        if (!optionalArray(top, "transform", list)) return ok();
+        if (!countConstraints(list.size())) return false;
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "transform constraint", o)) return false;
+            TransformConstraintData c;
+            c.name = std::string(requiredString(o, "name", "transform constraint"));
+            c.order = integer(o, "order", 0);
+            if (!ok() || !readConstrainedBones(o, "transform constraint " + quote(c.name), c.bones)) return false;
+            c.target = boneNamed(requiredString(o, "target", "transform constraint"));
+            // 3.8 names the mixes rotateMix, translateMix, scaleMix, shearMix; 4.x splits
+            // translation and scale by axis, the y mix defaulting to the x one.
+            c.mixRotate = number(o, "mixRotate", number(o, "rotateMix", 1));
+            c.mixX = number(o, "mixX", number(o, "translateMix", 1));
+            c.mixY = number(o, "mixY", c.mixX);
+            c.mixScaleX = number(o, "mixScaleX", number(o, "scaleMix", 1));
+            c.mixScaleY = number(o, "mixScaleY", c.mixScaleX);
+            c.mixShearY = number(o, "mixShearY", number(o, "shearMix", 1));
+            c.offsetRotation = number(o, "rotation", 0);
+            c.offsetX = number(o, "x", 0) * scale_;
+            c.offsetY = number(o, "y", 0) * scale_;
+            c.offsetScaleX = number(o, "scaleX", 0);
+            c.offsetScaleY = number(o, "scaleY", 0);
+            c.offsetShearY = number(o, "shearY", 0);
+            c.local = boolean(o, "local", false);
+            c.relative = boolean(o, "relative", false);
+            c.skinRequired = boolean(o, "skin", false);
+            if (!ok()) return false;
+            data_->transformConstraints.push_back(std::move(c));
+        }
+        return sortAndIndex(data_->transformConstraints, data_->transformIndex, "transform constraint");
+    }
+
+    // Sorts constraints of one kind by their order and indexes them by name.
+    template <class Constraint>
+    bool sortAndIndex(std::vector<Constraint>& list, StringMap<int>& index, const char* what) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!addName(index, list[i], i, what)) return false;
+        }
+        return true;
+    }
+
+    bool readPathConstraints(object top) {
+        array list;
+        if (!optionalArray(top, "path", list)) return ok();
+        if (!countConstraints(list.size())) return false;
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "path constraint", o)) return false;
+            PathConstraintData c;
+            c.name = std::string(requiredString(o, "name", "path constraint"));
+            c.order = integer(o, "order", 0);
+            if (!ok() || !readConstrainedBones(o, "path constraint " + quote(c.name), c.bones)) return false;
+            c.target = slotNamed(requiredString(o, "target", "path constraint"));
+            const std::string_view position = string(o, "positionMode", "percent");
+            const std::string_view spacing = string(o, "spacingMode", "length");
+            const std::string_view rotate = string(o, "rotateMode", "tangent");
+            if (!ok()) return false;
+            if (position == "fixed") c.positionMode = PositionMode::Fixed;
+            else if (position != "percent") return fail("unknown position mode " + quote(position));
+            if (spacing == "fixed") c.spacingMode = SpacingMode::Fixed;
+            else if (spacing == "percent") c.spacingMode = SpacingMode::Percent;
+            else if (spacing == "proportional") c.spacingMode = SpacingMode::Proportional;
+            else if (spacing != "length") return fail("unknown spacing mode " + quote(spacing));
+            if (rotate == "chain") c.rotateMode = RotateMode::Chain;
+            else if (rotate == "chainScale") c.rotateMode = RotateMode::ChainScale;
+            else if (rotate != "tangent") return fail("unknown rotate mode " + quote(rotate));
+            c.offsetRotation = number(o, "rotation", 0);
+            c.position = number(o, "position", 0) * positionUnit(c);
+            c.spacing = number(o, "spacing", 0) * spacingUnit(c);
+            // 3.8: rotateMix and one translateMix; 4.x: mixRotate, mixX and mixY (defaulting to mixX).
+            c.mixRotate = number(o, "mixRotate", number(o, "rotateMix", 1));
+            c.mixX = number(o, "mixX", number(o, "translateMix", 1));
+            c.mixY = number(o, "mixY", c.mixX);
+            c.skinRequired = boolean(o, "skin", false);
+            if (!ok()) return false;
+            data_->pathConstraints.push_back(std::move(c));
+        }
+        return sortAndIndex(data_->pathConstraints, data_->pathIndex, "path constraint");
+    }
+    // Lengths scale with the skeleton; fractions of the path do not.
+    float positionUnit(const PathConstraintData& c) const { return c.positionMode == PositionMode::Fixed ? scale_ : 1; }
+    float spacingUnit(const PathConstraintData& c) const {
+        return c.spacingMode == SpacingMode::Length || c.spacingMode == SpacingMode::Fixed ? scale_ : 1;
+    }
+
+    // Every constraint in the order they apply: by their order, IK first among equals.
+    bool orderConstraints() {
+        auto& refs = data_->constraintOrder;
+        std::vector<int> orders;
+        for (size_t i = 0; i < data_->ikConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Ik, int(i)});
+            orders.push_back(data_->ikConstraints[i].order);
+        }
+        for (size_t i = 0; i < data_->transformConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Transform, int(i)});
+            orders.push_back(data_->transformConstraints[i].order);
+        }
+        for (size_t i = 0; i < data_->pathConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Path, int(i)});
+            orders.push_back(data_->pathConstraints[i].order);
+        }
+        std::vector<size_t> byOrder(refs.size());
+        for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = i;
+        std::stable_sort(byOrder.begin(), byOrder.end(), [&](size_t a, size_t b) { return orders[a] < orders[b]; });
+        std::vector<ConstraintRef> sorted;
+        for (size_t i : byOrder) sorted.push_back(refs[i]);
+        refs.swap(sorted);
+        return true;
+    }
+
+    bool countConstraints(size_t count) {
+        constraintCount_ += count;
+        return withinBudget(constraintCount_, SkeletonLimits::kConstraints, "constraints");
     }
 
     // ---- skins and attachments ----------------------------------------------------------
@@ -317,6 +504,7 @@ private:
                 object attachments;
                 const bool present = optionalObject(o, "attachments", attachments);
                 if (!ok() || !readSkin(name, present ? &attachments : nullptr)) return false;
+                if (!readSkinRequired(o, *data_->skins.back())) return false;
             }
         } else {
             return fail("skins are neither an object nor an array");
@@ -325,7 +513,32 @@ private:
         return true;
     }
 
+    // The skin-required bones and constraints a skin brings, by name.
+    bool readSkinRequired(object o, Skin& skin) {
+        auto names = [&](const char* key, std::vector<int>& out, auto&& lookup) {
+            array list;
+            if (!optionalArray(o, key, list)) return ok();
+            for (element e : list) {
+                std::string_view name;
+                if (e.get_string().get(name)) return fail(std::string("skin ") + key + ": a name is not a string");
+                const int index = lookup(name);
+                if (index < 0) return fail(std::string("skin ") + key + ": unknown " + quote(name));
+                if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+            }
+            return true;
+        };
+        const SkeletonData& d = *data_;
+        return names("bones", skin.bones, [&](std::string_view n) { return d.findBone(n); }) &&
+               names("ik", skin.ikConstraints, [&](std::string_view n) { return d.findIkConstraint(n); }) &&
+               names("transform", skin.transformConstraints, [&](std::string_view n) { return d.findTransformConstraint(n); }) &&
+               names("path", skin.pathConstraints, [&](std::string_view n) { return d.findPathConstraint(n); });
+    }
+
     bool readSkin(std::string_view name, const object* attachments) {
+        if (!withinBudget(data_->skins.size() + 1, SkeletonLimits::kSkins, "skins") ||
+            !withinBudget((data_->skins.size() + 1) * data_->slots.size(), SkeletonLimits::kSkinSlots, "skin slots")) {
+            return false;
+        }
         auto skin = std::make_unique<Skin>(std::string(name), data_->slots.size());
         if (attachments) {
             for (auto [slotName, entries] : *attachments) {
@@ -337,6 +550,7 @@ private:
                     if (!asObject(value, "attachment", o)) return false;
                     std::unique_ptr<Attachment> attachment = readAttachment(o, attachmentName, slot);
                     if (!ok()) return false;
+                    if (!attachment) skippedAttachments_.insert(attachmentKey(name, slot, attachmentName));
                     if (attachment && !skin->add(slot, std::move(attachment))) {
                         return fail("duplicate attachment " + quote(attachmentName));
                     }
@@ -356,23 +570,46 @@ private:
         return region ? region : (fail("no atlas region " + quote(path)), nullptr);
     }
 
-    // An image sequence names its regions by the path and a frame number ("flame01"); the
-    // attachment shows its setup frame.
-    std::string sequenceFramePath(object o, std::string_view path) {
-        object sequence;
-        if (!optionalObject(o, "sequence", sequence)) return std::string(path);
-        const int start = integer(sequence, "start", 1, 0, 1 << 24);
-        const int setup = integer(sequence, "setup", 0, 0, 1 << 24);
-        const int digits = integer(sequence, "digits", 0, 0, 16);
-        std::string frame = std::to_string(start + setup);
+    static std::string framePath(std::string_view path, int number, int digits) {
+        std::string frame = std::to_string(number);
         if (frame.size() < size_t(digits)) frame.insert(0, size_t(digits) - frame.size(), '0');
         return std::string(path) + frame;
+    }
+
+    // A frame's region: named by the path and the frame number ("flame01"), or, in an atlas
+    // packed with indexes, named by the path with the number as its index.
+    const AtlasRegion* frameRegion(std::string_view path, int number, int digits) {
+        if (!atlas_) return nullptr;
+        if (const AtlasRegion* region = atlas_->findRegion(framePath(path, number, digits))) return region;
+        for (const AtlasRegion& region : atlas_->regions()) {
+            if (region.index == number && region.name == path) return &region;
+        }
+        return fail("no atlas region " + quote(framePath(path, number, digits))), nullptr;
+    }
+
+    // An image sequence's frames; the attachment shows its setup frame (whose path is returned
+    // in `setupPath`). Null for an attachment without one.
+    std::unique_ptr<Sequence> readSequence(object o, std::string_view path, std::string& setupPath) {
+        object data;
+        setupPath = std::string(path);
+        if (!optionalObject(o, "sequence", data)) return nullptr;
+        auto sequence = std::make_unique<Sequence>();
+        const int count = integer(data, "count", 1, 1, INT_MAX);
+        if (!ok() || !withinBudget(size_t(count), SkeletonLimits::kSequenceFrames, "sequence frames")) return nullptr;
+        sequence->start = integer(data, "start", 1, 0, 1 << 24);
+        sequence->setup = integer(data, "setup", 0, 0, count - 1);
+        sequence->digits = integer(data, "digits", 0, 0, 16);
+        if (!ok()) return nullptr;
+        for (int i = 0; i < count && ok(); ++i) sequence->regions.push_back(frameRegion(path, sequence->start + i, sequence->digits));
+        setupPath = framePath(path, sequence->start + sequence->setup, sequence->digits);
+        return sequence;
     }
 
     std::unique_ptr<Attachment> readAttachment(object o, std::string_view key, int slot) {
         const std::string_view type = string(o, "type", "region");
         const std::string_view name = string(o, "name", key);
-        const std::string path = sequenceFramePath(o, string(o, "path", name));
+        std::string path;
+        std::unique_ptr<Sequence> sequence = readSequence(o, string(o, "path", name), path);
         if (!ok()) return nullptr;
 
         if (type == "region") {
@@ -386,7 +623,8 @@ private:
             region->width = number(o, "width", 32) * scale_;
             region->height = number(o, "height", 32) * scale_;
             region->color = color(o, "color");
-            region->region = regionFor(path);
+            region->sequence = std::move(sequence);
+            region->region = region->sequence ? region->sequence->regions[size_t(region->sequence->setup)] : regionFor(path);
             region->updateGeometry();
             return finish(std::move(region), key);
         }
@@ -397,7 +635,8 @@ private:
             mesh->color = color(o, "color");
             mesh->width = number(o, "width", 0) * scale_;
             mesh->height = number(o, "height", 0) * scale_;
-            mesh->region = regionFor(path);
+            mesh->sequence = std::move(sequence);
+            mesh->region = mesh->sequence ? mesh->sequence->regions[size_t(mesh->sequence->setup)] : regionFor(path);
             if (!ok()) return nullptr;
             if (type == "linkedmesh" || type == "weightedlinkedmesh") {
                 const std::string_view parent = requiredString(o, "parent", "linked mesh");
@@ -413,16 +652,52 @@ private:
         }
         if (type == "boundingbox") {
             auto box = std::make_unique<BoundingBoxAttachment>();
-            const int count = integer(o, "vertexCount", -1, 0, int(kMaxMeshVertices));
-            array vertices;
-            if (count < 0 || !optionalArray(o, "vertices", vertices)) return fail("bad bounding box"), nullptr;
-            if (!readVertices(vertices, size_t(count), box->vertices)) return nullptr;
+            if (!readPolygon(o, box->vertices)) return nullptr;
             box->color = color(o, "color");
             return finish(std::move(box), key);
         }
-        if (type == "path" || type == "point" || type == "clipping") return nullptr;  // not drawn here
-        fail("unknown attachment type " + quote(type));
+        if (type == "clipping") {
+            auto clip = std::make_unique<ClippingAttachment>();
+            if (!readPolygon(o, clip->vertices)) return nullptr;
+            const std::string_view end = string(o, "end", "");
+            if (!end.empty()) clip->endSlot = slotNamed(end);
+            clip->color = color(o, "color");
+            return finish(std::move(clip), key);
+        }
+        if (type == "point") {
+            auto point = std::make_unique<PointAttachment>();
+            point->x = number(o, "x", 0) * scale_;
+            point->y = number(o, "y", 0) * scale_;
+            point->rotation = number(o, "rotation", 0);
+            point->color = color(o, "color");
+            return finish(std::move(point), key);
+        }
+        if (type == "path") {
+            auto path = std::make_unique<PathAttachment>();
+            if (!readPolygon(o, path->vertices)) return nullptr;
+            path->closed = boolean(o, "closed", false);
+            path->constantSpeed = boolean(o, "constantSpeed", true);
+            path->color = color(o, "color");
+            array lengths;
+            std::vector<double> numbers;
+            if (optionalArray(o, "lengths", lengths) && !readNumbers(lengths, numbers)) return nullptr;
+            for (double length : numbers) path->lengths.push_back(float(length) * scale_);
+            // Three vertices per point: its incoming handle, the point, its outgoing handle.
+            if (path->vertices.vertexCount % 3 != 0 || path->vertices.vertexCount < 3) {
+                return fail("bad path " + quote(key)), nullptr;
+            }
+            return finish(std::move(path), key);
+        }
+        skip("attachment type " + quote(type));
         return nullptr;
+    }
+
+    // The outline of a bounding box or clipping polygon: a vertex count and its vertices.
+    bool readPolygon(object o, VertexData& out) {
+        const int count = integer(o, "vertexCount", -1, 0, int(kMaxMeshVertices));
+        array vertices;
+        if (count < 0 || !optionalArray(o, "vertices", vertices)) return fail("bad polygon attachment");
+        return readVertices(vertices, size_t(count), out);
     }
 
     std::unique_ptr<Attachment> finish(std::unique_ptr<Attachment> attachment, std::string_view key) {
@@ -468,7 +743,7 @@ private:
     // influence count followed by (bone, x, y, weight) per influence.
     bool readVertices(array list, size_t count, VertexData& out) {
         std::vector<double> numbers;
-        if (!readNumbers(list, numbers)) return false;
+        if (!addVertices(count) || !readNumbers(list, numbers)) return false;
         out.vertexCount = int(count);
         if (numbers.size() == count * 2) {
             out.values.reserve(numbers.size());
@@ -491,7 +766,16 @@ private:
             }
         }
         if (i != numbers.size()) return fail("weighted vertices too long");
-        return true;
+        return addInfluences(out.weights.size());
+    }
+
+    bool addVertices(size_t count) {
+        vertexCount_ += count;
+        return withinBudget(vertexCount_, SkeletonLimits::kVertices, "vertices");
+    }
+    bool addInfluences(size_t count) {
+        influenceCount_ += count;
+        return withinBudget(influenceCount_, SkeletonLimits::kInfluences, "vertex weights");
     }
 
     bool resolveLinkedMeshes() {
@@ -511,6 +795,10 @@ private:
                     continue;
                 }
                 MeshAttachment& mesh = *it->mesh;
+                // A linked mesh holds a copy of its parent's geometry.
+                if (!addVertices(size_t(parent->vertices.vertexCount)) || !addInfluences(parent->vertices.weights.size())) {
+                    return false;
+                }
                 mesh.vertices = parent->vertices;
                 mesh.regionUVs = parent->regionUVs;
                 mesh.triangles = parent->triangles;
@@ -577,7 +865,19 @@ private:
         return ok();
     }
 
+    // Animation sections this runtime does not read.
+    void noteUnknownTimelines(object o) {
+        static constexpr std::string_view known[] = {"bones", "slots", "ik", "transform", "path", "deform", "ffd", "attachments",
+                                                     "drawOrder", "draworder", "events"};
+        for (auto [key, value] : o) {
+            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
+            if (key == "physics") skip("physics constraint timelines");
+            else skip("animation section " + quote(key));
+        }
+    }
+
     bool readAnimation(object o, Animation& animation) {
+        noteUnknownTimelines(o);
         const bool bones = forEachMember(o, "bones", [&](std::string_view boneName, element value) {
             const int bone = boneNamed(boneName);
             object timelines;
@@ -604,22 +904,53 @@ private:
             if (constraint < 0) return fail("unknown IK constraint " + quote(name));
             return asArray(value, "IK timeline", list) && readIkTimeline(constraint, list, animation);
         });
-        if (!ik) return false;
+        const bool transform = ik && forEachMember(o, "transform", [&](std::string_view name, element value) {
+            const int constraint = data_->findTransformConstraint(name);
+            array list;
+            if (constraint < 0) return fail("unknown transform constraint " + quote(name));
+            return asArray(value, "transform timeline", list) && readTransformTimeline(constraint, list, animation);
+        });
+        const bool path = transform && forEachMember(o, "path", [&](std::string_view name, element value) {
+            const int constraint = data_->findPathConstraint(name);
+            object timelines;
+            if (constraint < 0) return fail("unknown path constraint " + quote(name));
+            if (!asObject(value, "path timelines", timelines)) return false;
+            for (auto [type, keys] : timelines) {
+                array list;
+                if (!asArray(keys, "path timeline", list) || !readPathTimeline(constraint, type, list, animation)) return false;
+            }
+            return true;
+        });
+        if (!path) return false;
         // Deform keys: 3.x "deform" (older "ffd") by skin, slot and attachment; 4.x nests them
         // one level deeper, under "attachments" with a "deform" list per attachment.
         for (const char* key : {"deform", "ffd"}) {
-            if (!forEachDeform(o, key, [&](int slot, const VertexAttachment* target, element keys) {
+            if (!forEachDeform(o, key, [&](int slot, const Attachment* a, element keys) {
                     array list;
-                    return asArray(keys, "deform timeline", list) && readDeformTimeline(slot, target, list, animation);
+                    const VertexAttachment* target = deformTarget(a);
+                    return target && asArray(keys, "deform timeline", list) && readDeformTimeline(slot, target, list, animation);
                 })) {
                 return false;
             }
         }
-        const bool nested = forEachDeform(o, "attachments", [&](int slot, const VertexAttachment* target, element value) {
+        const bool nested = forEachDeform(o, "attachments", [&](int slot, const Attachment* a, element value) {
             object timelines;
-            array list;
             if (!asObject(value, "attachment timelines", timelines)) return false;
-            return !optionalArray(timelines, "deform", list) ? ok() : readDeformTimeline(slot, target, list, animation);
+            for (auto [type, keys] : timelines) {
+                array list;
+                if (type != "deform" && type != "sequence") {
+                    skip("attachment timeline " + quote(type));
+                    continue;
+                }
+                if (!asArray(keys, "attachment timeline", list)) return false;
+                if (type == "sequence") {
+                    if (!readSequenceTimeline(slot, a, list, animation)) return false;
+                    continue;
+                }
+                const VertexAttachment* target = deformTarget(a);
+                if (!target || !readDeformTimeline(slot, target, list, animation)) return false;
+            }
+            return true;
         });
         if (!nested) return false;
         for (const char* key : {"drawOrder", "draworder"}) {
@@ -629,6 +960,13 @@ private:
         array events;
         if (optionalArray(o, "events", events) && !readEventKeys(events, animation)) return false;
         return ok();
+    }
+
+    const VertexAttachment* deformTarget(const Attachment* a) {
+        if (a->type == AttachmentType::Region || a->type == AttachmentType::Point) {
+            return fail("deform of an attachment without vertices " + quote(a->name)), nullptr;
+        }
+        return static_cast<const VertexAttachment*>(a);
     }
 
     template <class F>
@@ -644,9 +982,10 @@ private:
                 if (slot < 0 || !asObject(attachments, "deform slot", byAttachment)) return false;
                 for (auto [attachmentName, value] : byAttachment) {
                     const Attachment* a = skin->find(slot, attachmentName);
+                    // The keys of an attachment that was left out go with it.
+                    if (!a && skippedAttachments_.count(attachmentKey(skinName, slot, attachmentName))) continue;
                     if (!a) return fail("unknown attachment " + quote(attachmentName));
-                    if (a->type == AttachmentType::Region) return fail("deform of a region " + quote(attachmentName));
-                    if (!f(slot, static_cast<const VertexAttachment*>(a), value)) return false;
+                    if (!f(slot, a, value)) return false;
                 }
             }
             return true;
@@ -772,7 +1111,8 @@ private:
         for (const Kind& k : kinds) {
             if (type == k.name) kind = &k;
         }
-        if (!kind) return true;  // inheritance keys and the like: not animated here
+        if (!kind && type == "inherit") return readInheritTimeline(bone, keys, animation);
+        if (!kind) return skip("bone timeline " + quote(type)), true;
         BoneTimeline timeline;
         timeline.bone = bone;
         timeline.property = kind->property;
@@ -816,7 +1156,7 @@ private:
         else if (type == "alpha") { timeline.property = ColorProperty::Alpha; channels = 1; }
         else if (type == "twoColor" || type == "rgba2") { timeline.property = ColorProperty::RGBA; channels = 7; twoColor = true; }
         else if (type == "rgb2") { timeline.property = ColorProperty::RGB; channels = 6; twoColor = true; }
-        else return true;  // sequence keys and the like
+        else return skip("slot timeline " + quote(type)), true;
         const int lightChannels = twoColor ? channels - 3 : channels;
         const bool read = readCurveFrames(keys, channels, timeline.frames, [&](object k, float* values) {
             if (channels == 1) {
@@ -851,11 +1191,80 @@ private:
         return true;
     }
 
+    bool readTransformTimeline(int constraint, array keys, Animation& animation) {
+        TransformTimeline timeline;
+        timeline.constraint = constraint;
+        const bool read = readCurveFrames(keys, 6, timeline.frames, [&](object k, float* values) {
+            values[0] = number(k, "mixRotate", number(k, "rotateMix", 1));
+            values[1] = number(k, "mixX", number(k, "translateMix", 1));
+            values[2] = number(k, "mixY", values[1]);
+            values[3] = number(k, "mixScaleX", number(k, "scaleMix", 1));
+            values[4] = number(k, "mixScaleY", values[3]);
+            values[5] = number(k, "mixShearY", number(k, "shearMix", 1));
+        });
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.transformTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readPathTimeline(int constraint, std::string_view type, array keys, Animation& animation) {
+        const PathConstraintData& data = data_->pathConstraints[size_t(constraint)];
+        PathTimeline timeline;
+        timeline.constraint = constraint;
+        bool read = false;
+        if (type == "position" || type == "spacing") {
+            const bool position = type == "position";
+            timeline.property = position ? PathProperty::Position : PathProperty::Spacing;
+            const float unit = position ? positionUnit(data) : spacingUnit(data);
+            read = readCurveFrames(keys, 1, timeline.frames, [&](object k, float* values) {
+                values[0] = number(k, "value", number(k, position ? "position" : "spacing", 0)) * unit;
+            });
+        } else if (type == "mix") {
+            timeline.property = PathProperty::Mix;
+            read = readCurveFrames(keys, 3, timeline.frames, [&](object k, float* values) {
+                values[0] = number(k, "mixRotate", number(k, "rotateMix", 1));
+                values[1] = number(k, "mixX", number(k, "translateMix", 1));
+                values[2] = number(k, "mixY", values[1]);
+            });
+        } else {
+            return skip("path constraint timeline " + quote(type)), true;
+        }
+        if (!read) return false;
+        if (!timeline.frames.times.empty()) animation.pathTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
+    bool readSequenceTimeline(int slot, const Attachment* target, array keys, Animation& animation) {
+        static constexpr std::pair<std::string_view, SequenceMode> modes[] = {
+            {"hold", SequenceMode::Hold}, {"once", SequenceMode::Once}, {"loop", SequenceMode::Loop},
+            {"pingpong", SequenceMode::Pingpong}, {"onceReverse", SequenceMode::OnceReverse},
+            {"loopReverse", SequenceMode::LoopReverse}, {"pingpongReverse", SequenceMode::PingpongReverse}};
+        SequenceTimeline timeline;
+        timeline.slot = slot;
+        timeline.attachment = target;
+        for (element e : keys) {
+            object k;
+            if (!asObject(e, "sequence key", k) || !readTime(k, timeline.times)) return false;
+            const std::string_view mode = string(k, "mode", "hold");
+            const auto it = std::find_if(std::begin(modes), std::end(modes), [&](const auto& m) { return m.first == mode; });
+            if (ok() && it == std::end(modes)) return fail("unknown sequence mode " + quote(mode));
+            timeline.modes.push_back(it->second);
+            timeline.indices.push_back(integer(k, "index", 0, 0, INT_MAX));
+            timeline.delays.push_back(number(k, "delay", 0));
+            if (!ok()) return false;
+        }
+        if (!timeline.times.empty()) animation.sequenceTimelines.push_back(std::move(timeline));
+        return true;
+    }
+
     bool readDeformTimeline(int slot, const VertexAttachment* target, array keys, Animation& animation) {
         DeformTimeline timeline;
         timeline.slot = slot;
         timeline.attachment = target;
         const size_t length = target->vertices.deformLength();
+        if (!withinBudget(deformValueCount_ += length * keys.size(), SkeletonLimits::kDeformValues, "deform values")) {
+            return false;
+        }
         std::vector<double> numbers;
         const bool read = readCurveFrames(keys, 1, timeline.frames, [&](object k, float* values) {
             values[0] = 0;
@@ -878,6 +1287,7 @@ private:
     bool readDrawOrder(array keys, Animation& animation) {
         DrawOrderTimeline& timeline = animation.drawOrder;
         const size_t slotCount = data_->slots.size();
+        if (!withinBudget(slotCount * keys.size(), SkeletonLimits::kDrawOrderValues, "draw order values")) return false;
         for (element e : keys) {
             object k;
             if (!asObject(e, "draw order key", k) || !readTime(k, timeline.times)) return false;
@@ -945,21 +1355,49 @@ private:
     bool absoluteCurves_ = false;
     std::vector<uint8_t> normalized_;  // per key of the timeline being read
     std::vector<PendingLinkedMesh> pending_;
+    std::vector<std::string> skipped_;
+    bool overBudget_ = false;
+    size_t constraintCount_ = 0, vertexCount_ = 0, influenceCount_ = 0, deformValueCount_ = 0;
+    // "skin/slot/attachment" of each attachment left out, so that its timelines are left out too.
+    std::set<std::string> skippedAttachments_;
+    static std::string attachmentKey(std::string_view skin, int slot, std::string_view name) {
+        std::string key(skin);
+        key += '\0';
+        key += std::to_string(slot);
+        key += '\0';
+        key += name;
+        return key;
+    }
 };
 
 }  // namespace
 
 std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                                      float scale, SkeletonLoadReport& report) {
+    return JsonLoader(std::move(atlas), scale).load(json, report);
+}
+
+std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std::shared_ptr<const Atlas> atlas,
                                                       float scale, std::string* error) {
-    JsonLoader loader(std::move(atlas), scale);
-    auto data = loader.load(json);
-    if (!data && error) *error = loader.error();
+    SkeletonLoadReport report;
+    auto data = parseSkeletonData(json, std::move(atlas), scale, report);
+    if (!data && error) *error = report.error;
     return data;
+}
+
+void logSkeletonLoadReport(const SkeletonLoadReport& report, std::string_view name) {
+    if (report.overBudget) logLine("skeleton too large: \"" + std::string(name) + "\": " + report.error);
+    if (!report.error.empty()) return;  // nothing of an unreadable file is shown
+    for (const std::string& feature : report.skipped) {
+        logLine("skeleton feature skipped: \"" + std::string(name) + "\": " + feature);
+    }
 }
 
 std::shared_ptr<const SkeletonData> loadSkeletonDataFromMemory(std::string_view json, const std::string& name,
                                                                std::shared_ptr<const Atlas> atlas, float scale) {
-    auto data = parseSkeletonData(json, std::move(atlas), scale);
+    SkeletonLoadReport report;
+    auto data = parseSkeletonData(json, std::move(atlas), scale, report);
+    logSkeletonLoadReport(report, name);
     if (!data) logAssetUnreadable(name);
     return data;
 }
@@ -969,7 +1407,9 @@ std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& file, st
     // The first layer's skeleton that parses; FileUtils logs a missing or broken one.
     std::shared_ptr<const SkeletonData> data;
     FileUtils::getInstance()->loadFirstAccepted(file, FileUtils::AcceptText([&](std::string& text, const std::string&) {
-        data = parseSkeletonData(text, atlas, scale);
+        SkeletonLoadReport report;
+        data = parseSkeletonData(text, atlas, scale, report);
+        logSkeletonLoadReport(report, file);
         return data != nullptr;
     }));
     return data;

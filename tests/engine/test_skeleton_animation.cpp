@@ -246,4 +246,23 @@ TEST(SkeletonAnimation, DoesNothingToASkeletonOfOtherData) {
     EXPECT_FLOAT_EQ(b.b().rotation, 10);
 }
 
+// A child 10 along a parent twice as long: it takes on the scale until a key at 1 s stops it.
+TEST(SkeletonAnimation, InheritKeysSwitchWhatABoneTakesOn) {
+    auto data = skeleton_test::loadOrFail(R"({ "skeleton": { "spine": "4.2.11" },
+      "bones": [ { "name": "root", "scaleX": 2 }, { "name": "child", "parent": "root", "x": 10 } ],
+      "animations": { "shrink": { "bones": { "child": { "inherit": [ { "time": 1, "inherit": "noScale" } ] } } } } })");
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    const Animation* shrink = data->findAnimation("shrink");
+    ASSERT_TRUE(shrink);
+    EXPECT_FLOAT_EQ(shrink->duration, 1);
+    for (const auto& [time, scale] : {std::pair{0.5f, 2.0f}, std::pair{1.0f, 1.0f}, std::pair{0.0f, 2.0f}}) {
+        shrink->apply(skeleton, time, 1, true);
+        skeleton.updateWorldTransform();
+        const Bone& child = *skeleton.findBone("child");
+        EXPECT_NEAR(child.getWorldScaleX(), scale, 1e-5) << time;
+        EXPECT_NEAR(child.worldX, 20, 1e-4) << time;
+    }
+}
+
 }  // namespace

@@ -162,6 +162,42 @@ TEST(SkeletonAtlas, MalformedTextsLoadNothingAndLogOnce) {
     }
 }
 
+// A region must lie within its page, whether the header or the texture gives the page's size.
+TEST(SkeletonAtlas, ARegionOutsideItsPageIsRefusedWithItsReason) {
+    struct Case {
+        std::string text;
+        int textureSize;  // what the page's texture reports
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"page.png\nsize: 64, 32\nr\nbounds: 0, 0, 64, 32\n", 0, true},  // exactly the page
+        {"page.png\nsize: 64, 32\nr\nbounds: 1, 0, 64, 32\n", 0, false},
+        {"page.png\nsize: 64, 32\nr\nbounds: -1, 0, 4, 4\n", 0, false},
+        {"page.png\nsize: 64, 32\nr\nbounds: 0, 0, 4, 2147483000\n", 0, false},
+        {"page.png\nsize: 64, 32\nr\nbounds: 0, 0, 32, 40\nrotate: 90\n", 0, true},  // packed 40 wide, 32 high
+        {"page.png\nsize: 64, 32\nr\nbounds: 0, 0, 40, 32\nrotate: 90\n", 0, false},
+        {"page.png\nr\nbounds: 0, 0, 16, 16\n", 16, true},
+        {"page.png\nr\nbounds: 0, 8, 16, 16\n", 16, false},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        FakeTextures textures;
+        textures.width = textures.height = c.textureSize;
+        const bool loaded = loadAtlasFromMemory(c.text, "big.atlas", "", textures.loader()) != nullptr;
+        EXPECT_EQ(loaded, c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_TRUE(log.lines.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 2u) << c.text;
+        EXPECT_EQ(log.lines[0].rfind("atlas refused: \"big.atlas\": region outside its page: \"r\" at ", 0), 0u)
+            << log.lines[0];
+        EXPECT_EQ(log.lines[1], "asset unreadable: \"big.atlas\"");
+        // A header size is checked before any texture is loaded.
+        if (c.textureSize == 0) EXPECT_TRUE(textures.requested.empty()) << c.text;
+    }
+}
+
 TEST(SkeletonAtlas, LoadsThroughFileUtilsAndReportsAMissingFile) {
     skeleton_test::TempDir dir;
     std::filesystem::create_directories(dir.path + "anim");

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures_skeleton/SkeletonTestSupport.h"
+#include "fixtures_skeleton/clipping.h"
+#include "fixtures_skeleton/constraints.h"
 #include "fixtures_skeleton/rig.h"
 #include "platform/FileUtils.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonGeometry.h"
 #include "skeleton/SkeletonJson.h"
 
 namespace {
@@ -59,7 +64,13 @@ TEST_F(SkeletonJsonTest, BothLayoutsLoadTheSameRig) {
         EXPECT_FLOAT_EQ(fist->color.g, 1);
         EXPECT_FLOAT_EQ(fist->color.r, 0);
         EXPECT_TRUE(dynamic_cast<const BoundingBoxAttachment*>(data->defaultSkin->find(2, "box")));
-        EXPECT_FALSE(data->defaultSkin->find(2, "path"));  // not drawn, skipped
+        if (json == skeleton_test::kRig4) {
+            const auto* path = dynamic_cast<const PathAttachment*>(data->defaultSkin->find(2, "path"));
+            ASSERT_TRUE(path);
+            EXPECT_EQ(path->lengths, std::vector<float>{3});
+            EXPECT_TRUE(path->constantSpeed);
+            EXPECT_FALSE(path->closed);
+        }
 
         const auto* glove = dynamic_cast<const MeshAttachment*>(data->findSkin("gloves")->find(1, "fist"));
         ASSERT_TRUE(glove);
@@ -156,9 +167,9 @@ TEST_F(SkeletonJsonTest, NoAtlasMeansAttachmentsWithoutRegions) {
     EXPECT_NEAR(body->corners[0], -24, 1e-4);  // the plain 50 x 36 quad around (1, 2)
 }
 
-TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrame) {
-    skeleton_test::FakeTextures pages;
-    auto frames = skeleton_test::atlasOrFail("p.png\nsize: 64, 64\nflame01\nbounds: 0, 0, 8, 8\nflame03\nbounds: 8, 0, 8, 8\n", pages);
+// Three frames side by side on a 64-wide page: frame i starts at u = i / 8. The second atlas
+// packs them with indexes instead of numbered names.
+TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrameAndTheKeyedOnes) {
     const char* json = R"({
       "skeleton": { "spine": "4.1.24" },
       "bones": [ { "name": "root" } ],
@@ -166,12 +177,106 @@ TEST_F(SkeletonJsonTest, ImageSequencesShowTheirSetupFrame) {
       "skins": [ { "name": "default", "attachments": { "fire": {
         "flame": { "width": 8, "height": 8, "sequence": { "count": 3, "digits": 2 } },
         "late": { "path": "flame", "width": 8, "height": 8, "sequence": { "count": 3, "start": 1, "setup": 2, "digits": 2 } }
-      } } } ]
+      } } } ],
+      "animations": { "burn": { "attachments": { "default": { "fire": { "flame": { "sequence": [
+        { "mode": "loop", "delay": 0.5 },
+        { "time": 2, "mode": "once", "index": 1, "delay": 0.25 },
+        { "time": 3, "mode": "pingpong", "delay": 1 },
+        { "time": 8, "mode": "loopReverse", "delay": 1 },
+        { "time": 10, "index": 1 } ] } } } } } }
     })";
-    auto data = skeleton_test::loadOrFail(json, frames);
-    ASSERT_TRUE(data);
-    EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "flame"))->region, frames->findRegion("flame01"));
-    EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "late"))->region, frames->findRegion("flame03"));
+    const char* named = "p.png\nsize: 64, 64\nflame01\nbounds: 0, 0, 8, 8\nflame02\nbounds: 8, 0, 8, 8\nflame03\nbounds: 16, 0, 8, 8\n";
+    const char* indexed =
+        "p.png\nsize: 64, 64\nflame\nbounds: 0, 0, 8, 8\nindex: 1\nflame\nbounds: 8, 0, 8, 8\nindex: 2\nflame\nbounds: 16, 0, 8, 8\nindex: 3\n";
+    for (const char* atlasText : {named, indexed}) {
+        skeleton_test::FakeTextures pages;
+        auto frames = skeleton_test::atlasOrFail(atlasText, pages);
+        auto data = skeleton_test::loadOrFail(json, frames);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "flame"))->region, &frames->regions()[0]);
+        EXPECT_EQ(static_cast<const RegionAttachment*>(data->defaultSkin->find(0, "late"))->region, &frames->regions()[2]);
+
+        Skeleton skeleton(data);
+        const Animation* burn = data->findAnimation("burn");
+        ASSERT_TRUE(burn);
+        SkeletonGeometry geometry;
+        const std::pair<float, int> shown[] = {
+            {0, 0}, {0.5f, 1}, {1.6f, 0},           // looping every half second
+            {2, 1}, {2.3f, 2}, {2.9f, 2},           // once from the second, then held at the last
+            {3, 0}, {4, 1}, {5, 2}, {6, 1}, {7, 0},  // ping-pong
+            {8, 2}, {9, 1},                          // looping backwards
+            {10, 1},                                 // held
+        };
+        for (const auto& [time, frame] : shown) {
+            burn->apply(skeleton, time, 1, true);
+            skeleton.updateWorldTransform();
+            buildGeometry(skeleton, geometry);
+            ASSERT_EQ(geometry.vertices.size(), 4u);
+            EXPECT_NEAR(geometry.vertices[1].u, frame / 8.0f, 1e-6) << "at " << time;  // the top-left corner
+        }
+        // Another attachment drops the keyed frame.
+        skeleton.setAttachment("fire", "late");
+        skeleton.setAttachment("fire", "flame");
+        EXPECT_EQ(skeleton.getSlots()[0].sequenceIndex, -1);
+    }
+}
+
+// Every fixture written in 3.8's keys and in 4.x's poses the same at every time: bones, slot
+// colours and bounds.
+TEST_F(SkeletonJsonTest, EveryFixturePosesTheSameInEveryVersionsKeys) {
+    skeleton_test::FakeTextures pages;
+    auto clipAtlas = skeleton_test::atlasOrFail(skeleton_test::kClipAtlas, pages);
+    const struct {
+        const char *older, *newer;
+        std::shared_ptr<const Atlas> atlas;
+    } pairs[] = {
+        {skeleton_test::kRig3, skeleton_test::kRig4, atlas()},
+        {skeleton_test::kClip3, skeleton_test::kClip4, clipAtlas},
+        {skeleton_test::kConstraints38, skeleton_test::kConstraints42, nullptr},
+    };
+    for (const auto& pair : pairs) {
+        auto older = skeleton_test::loadOrFail(pair.older, pair.atlas);
+        auto newer = skeleton_test::loadOrFail(pair.newer, pair.atlas);
+        ASSERT_TRUE(older && newer);
+        ASSERT_EQ(older->animations.size(), newer->animations.size());
+        Skeleton a(older), b(newer);
+        for (size_t n = 0; n < older->animations.size(); ++n) {
+            const Animation& first = older->animations[n];
+            const Animation* second = newer->findAnimation(first.name);
+            ASSERT_TRUE(second) << first.name;
+            EXPECT_FLOAT_EQ(first.duration, second->duration) << first.name;
+            for (const float time : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f}) {
+                const std::string what = first.name + " at " + std::to_string(time);
+                a.setToSetupPose();
+                b.setToSetupPose();
+                first.apply(a, time, 1, true);
+                second->apply(b, time, 1, true);
+                a.updateWorldTransform();
+                b.updateWorldTransform();
+                for (size_t i = 0; i < a.getBones().size(); ++i) {
+                    const Bone &p = a.getBones()[i], &q = b.getBones()[i];
+                    EXPECT_NEAR(p.worldX, q.worldX, 1e-3) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.worldY, q.worldY, 1e-3) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.a, q.a, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.c, q.c, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.b, q.b, 1e-4) << what << " bone " << p.data->name;
+                    EXPECT_NEAR(p.d, q.d, 1e-4) << what << " bone " << p.data->name;
+                }
+                for (size_t i = 0; i < a.getSlots().size(); ++i) {
+                    const engine::Color4F &p = a.getSlots()[i].color, &q = b.getSlots()[i].color;
+                    EXPECT_NEAR(p.r, q.r, 1e-5) << what;
+                    EXPECT_NEAR(p.b, q.b, 1e-5) << what;
+                    EXPECT_NEAR(p.a, q.a, 1e-5) << what;
+                }
+                const auto boundsA = computeBounds(a), boundsB = computeBounds(b);
+                ASSERT_EQ(bool(boundsA), bool(boundsB)) << what;
+                if (boundsA) {
+                    EXPECT_NEAR(boundsA->getMinX(), boundsB->getMinX(), 1e-3) << what;
+                    EXPECT_NEAR(boundsA->getMaxY(), boundsB->getMaxY(), 1e-3) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SkeletonJsonTest, MinimalFilesUseDefaults) {
@@ -222,7 +327,6 @@ TEST_F(SkeletonJsonTest, MalformedFilesLoadNothingAndLogOnce) {
         rigWith(R"("vertices": [0, 0, 10, 0, 10, 10, 0, 10])", R"("vertices": [1, 7, 0, 0, 1, 1, 3, 0, 0, 1, 1])"),
         rigWith(R"("vertexCount": 3)", R"("vertexCount": -1)"),
         rigWith(R"("parent": "fist", "skin": "default")", R"("parent": "palm", "skin": "default")"),
-        rigWith(R"("type": "boundingbox")", R"("type": "hologram")"),
         rigWith(R"("arm": { "rotate")", R"("leg": { "rotate")"),
         rigWith(R"({ "time": 2, "value": 30 })", R"({ "time": -2, "value": 30 })"),  // out of order
         rigWith(R"({ "time": 2, "value": 30 })", R"({ "time": 2, "value": true })"),
@@ -248,6 +352,52 @@ TEST_F(SkeletonJsonTest, MalformedFilesLoadNothingAndLogOnce) {
         EXPECT_FALSE(loadSkeletonDataFromMemory(json, "broken.json", atlas()));
         EXPECT_EQ(log.lines, std::vector<std::string>{"asset unreadable: \"broken.json\""}) << error;
     }
+}
+
+// What the runtime does not know is left out with one line naming it and the file; the rest
+// loads.
+TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
+    const std::string prefix = "skeleton feature skipped: \"art.json\": ";
+    const std::string events = R"("events": [ { "time": 1, "name": "step" } ])";
+    const struct {
+        std::string json;
+        std::vector<std::string> features;
+    } cases[] = {
+        {skeleton_test::kRig4, {}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"),
+         {"physics constraints"}},
+        {rigWith(R"("skins": [)", R"("physics": [], "constraints": [ { "type": "slider" } ], "skins": [)"),
+         {"section \"constraints\""}},
+        {rigWith(R"("type": "boundingbox")", R"("type": "hologram")"), {"attachment type \"hologram\""}},
+        {rigWith(R"("skins": [)", R"("ik": [ { "name": "reach", "bones": ["arm"], "target": "hand", "stretch": true,
+                                               "compress": false } ], "skins": [)"),
+         {"IK stretch"}},
+        {rigWith(R"("translate": [ { "x": 4, "y": 8 } ])", R"("wobble": [ { "value": 2 } ])"),
+         {"bone timeline \"wobble\""}},
+        {rigWith(R"("body": { "rgba")", R"("body": { "glow")"), {"slot timeline \"glow\""}},
+        {rigWith(events, R"("physics": { "wobble": [ { "time": 1 } ] }, "wobble": {})"),
+         {"physics constraint timelines", "animation section \"wobble\""}},
+        // The keys of an attachment left out go with it, without a line of their own.
+        {rigWith(events, R"("attachments": { "default": { "hit": { "path": { "deform": [ {} ] } } } })"), {}},
+        {rigWith(events, R"("attachments": { "default": { "hand": { "fist": { "flicker": [ {} ] } } } })"),
+         {"attachment timeline \"flicker\""}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto data = loadSkeletonDataFromMemory(c.json, "art.json", atlas());
+        ASSERT_TRUE(data) << c.json;
+        std::vector<std::string> expected;
+        for (const std::string& feature : c.features) expected.push_back(prefix + feature);
+        std::sort(expected.begin(), expected.end());
+        std::sort(log.lines.begin(), log.lines.end());
+        EXPECT_EQ(log.lines, expected);
+        EXPECT_EQ(data->bones.size(), 3u);
+        EXPECT_TRUE(data->findAnimation("wave"));
+    }
+    // A file that cannot be read reports only that.
+    LogCapture log;
+    EXPECT_FALSE(loadSkeletonDataFromMemory(rigWith(R"("x": 10, "length")", R"("x": "10", "length")"), "art.json", atlas()));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"asset unreadable: \"art.json\""});
 }
 
 TEST_F(SkeletonJsonTest, LoadsThroughFileUtilsAndReportsAMissingFile) {

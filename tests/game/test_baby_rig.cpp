@@ -17,7 +17,7 @@ namespace {
 std::string babyJson() {
     std::string json = R"({"bones":[{"name":"root"}],"slots":[)";
     const auto slots = babySlotNames();
-    for (size_t i = 0; i < slots.size(); ++i) json += (i ? "," : "") + ("{\"name\":\"" + slots[i] + "\",\"bone\":\"root\"}");
+    for (size_t i = 0; i < slots.size(); ++i) json.append(i ? "," : "").append("{\"name\":\"" + slots[i] + "\",\"bone\":\"root\"}");
     json += R"(],"animations":{)";
     const char* clips[] = {"Idle_EB", "Idle", "Random", "No"};
     for (size_t i = 0; i < 4; ++i)

@@ -216,7 +216,8 @@ TEST(KilledWrites, TheAlbumExportNeverTouchesAPictureThereNorLeavesHalfOfOne) {
     // Pictures of the user's own under names the export tries, among the names it makes.
     std::map<std::string, std::string> theirs;
     for (const int n : {2, 5, 9, 30}) {
-        const std::string name = "nursery-20260101-000000" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
+        std::string name = "nursery-20260101-000000-";
+        name.append(std::to_string(n)).append(".png");
         theirs[name] = "the user's own picture " + std::to_string(n);
     }
 

@@ -123,6 +123,32 @@ TEST_F(WindowProgramTest, AReplayInTheWindowTracesAndLooksAsHeadless) {
     EXPECT_LE(largestDifference(shot, readPng(dir.path + "headless/shot.png")), 1);
 }
 
+// In the window the game's log lines go to nursery.log in the writable directory; standard
+// error gets only the warnings (a broken picture here), or every line with --verbose. The
+// trace is the same either way.
+TEST_F(WindowProgramTest, TheLogGoesToItsFileAndStandardErrorCarriesOnlyWarnings) {
+    TempDir dir;
+    dir.write("tap.script", "wait 1\ntap 512 384\nquit\n");
+    dir.write("art/Splash_Bg.png", "not a picture");
+    const std::string command = windowEnvironment(display->name()) + NURSERY_BINARY + " --script " + dir.path +
+                                "tap.script --art " + dir.path + "art --writable " + dir.path + "store";
+    const CommandRun quiet = runCommand(command + " --trace " + dir.path + "quiet.txt 2>" + dir.path + "quiet.err");
+    ASSERT_EQ(quiet.code, 0) << dir.read("quiet.err");
+    const std::string log = dir.read("store/nursery.log");
+    EXPECT_NE(log.find("1.033 Vec2(512.00,384.00)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" warning: asset unreadable: \"Splash_Bg.png\"\n"), std::string::npos) << log;
+    EXPECT_EQ(dir.read("quiet.err"), "nursery: asset unreadable: \"Splash_Bg.png\"\n");
+
+    const CommandRun verbose =
+        runCommand(command + " --verbose --trace " + dir.path + "verbose.txt 2>" + dir.path + "verbose.err");
+    ASSERT_EQ(verbose.code, 0) << dir.read("verbose.err");
+    const std::string echoed = dir.read("verbose.err");
+    EXPECT_NE(echoed.find("\nVec2(512.00,384.00)\n"), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find("\nasset unreadable: \"Splash_Bg.png\"\n"), std::string::npos) << echoed;
+    EXPECT_EQ(dir.read("verbose.txt"), dir.read("quiet.txt"));
+    EXPECT_EQ(dir.read("store/nursery.log.1"), log) << "the run before is kept";
+}
+
 TEST(WindowProgram, WithoutADisplayTheProgramSaysSoAndExitsTwo) {
     TempDir dir;
     dir.write("a.script", "wait 1\nquit\n");

@@ -107,7 +107,9 @@ protected:
                                               engine::Vec2 letGo, engine::Vec2 home, const engine::Node* lock,
                                               const engine::Node* dropHint = nullptr) {
         dragOn(grab, onScreen(letGo));
-        if (dropHint) EXPECT_FALSE(dropHint->isVisible()) << "the drop hint, once let go";
+        if (dropHint) {
+            EXPECT_FALSE(dropHint->isVisible()) << "the drop hint, once let go";
+        }
         const long glideFrames = std::lround(letGo.distance(home) * 0.1 / 130 * 60);
         EXPECT_GT(glideFrames, 3);
         EXPECT_GT(lock->getNumberOfRunningActions(), 0u);

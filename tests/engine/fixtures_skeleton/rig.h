@@ -60,7 +60,7 @@ inline const char* kRig4 = R"({
                           "triangles": [0, 1, 2, 2, 3, 0], "vertices": [0, 0, 10, 0, 10, 10, 0, 10],
                           "hull": 4, "color": "00ff00ff" } },
       "hit": { "box": { "type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 5, 0, 0, 5] },
-               "path": { "type": "path", "vertexCount": 1, "vertices": [1, 1], "lengths": [1] } }
+               "path": { "type": "path", "vertexCount": 6, "vertices": [0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 3, 0], "lengths": [3] } }
     } },
     { "name": "gloves", "attachments": {
       "hand": { "fist": { "type": "linkedmesh", "path": "star", "parent": "fist", "skin": "default" } }
