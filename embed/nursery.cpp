@@ -2,6 +2,7 @@
 // every argument checked, no C++ exception let out to a C caller.
 #include "nursery/nursery.h"
 
+#include <GLES2/gl2.h>
 #include <dlfcn.h>
 
 #include <cmath>
@@ -46,7 +47,8 @@ nursery_status ok() {
 class CallersContext : public GLContext {
 public:
     explicit CallersContext(Size pixels) : pixels_(pixels) {}
-    bool makeCurrent() override { return true; }
+    // The caller's to make current; without one the GL has no version to tell.
+    bool makeCurrent() override { return glGetString(GL_VERSION) != nullptr; }
     void swapBuffers() override {}
     Size framebufferSize() const override { return pixels_; }
     bool presentsFrames() const override { return true; }

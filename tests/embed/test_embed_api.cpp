@@ -210,6 +210,21 @@ TEST(EmbedApi, OneGameAProcessAndAFreshOneAfterDestroy) {
     EXPECT_EQ(nursery_destroy(other), NURSERY_OK);
 }
 
+TEST(EmbedApi, DrawingIntoTheCurrentContextNeedsOneAndNoDrawingNeedsNone) {
+    {
+        Lines lines;
+        nursery_config config = configWith(lines);
+        config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;  // and none is current on this thread
+        nursery_game* game = nullptr;
+        EXPECT_EQ(nursery_create(&config, &game), NURSERY_ERROR_CANNOT_START);
+        EXPECT_NE(std::string(nursery_last_error()).find("current OpenGL ES 2 context"), std::string::npos);
+    }
+    RunningGame blind([](nursery_config& c) { c.drawing = NURSERY_DRAW_NONE; });
+    EXPECT_EQ(nursery_script_line(blind.game, "wait 2", 6), NURSERY_OK);
+    EXPECT_EQ(nursery_screenshot(blind.game, "/tmp/nursery-embed-blind.png"), NURSERY_ERROR_IO);
+    EXPECT_TRUE(blind.lines.traced("screenshot failed"));
+}
+
 TEST(EmbedApi, TouchesAreInScreenPixelsFromTheTopLeft) {
     RunningGame running([](nursery_config& c) { c.width = 2048, c.height = 1536; });
     ASSERT_EQ(nursery_touch(running.game, NURSERY_TOUCH_BEGAN, 2048, 0), NURSERY_OK);
