@@ -178,7 +178,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
                                                         "x" + std::to_string(config->height));
         if (config->drawing != NURSERY_DRAW_OFFSCREEN && config->drawing != NURSERY_DRAW_CURRENT_CONTEXT &&
             config->drawing != NURSERY_DRAW_NONE)
-            return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown drawing mode " + std::to_string(int(config->drawing)));
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown drawing mode " + std::to_string(config->drawing));
         if (config->assets && !checkString(config->assets, "config->assets", status)) return status;
         if (config->writable && !checkString(config->writable, "config->writable", status)) return status;
         if (config->first_scene && !checkString(config->first_scene, "config->first_scene", status)) return status;
@@ -207,7 +207,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
         made->lineUser = config->line_user;
 
         Platform platform;
-        const nursery_drawing drawing = config->drawing;
+        const int drawing = config->drawing;
         platform.openScreen = [drawing](Size& pixels, std::unique_ptr<Renderer>& renderer, std::string& why) {
             switch (drawing) {
                 case NURSERY_DRAW_CURRENT_CONTEXT:
@@ -259,7 +259,7 @@ nursery_status nursery_frame(nursery_game* handle) {
     });
 }
 
-nursery_status nursery_touch(nursery_game* handle, nursery_touch_phase phase, double x, double y) {
+nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y) {
     return guarded([&] {
         nursery_status status;
         Game* game = gameOf(handle, status);
@@ -269,7 +269,7 @@ nursery_status nursery_touch(nursery_game* handle, nursery_touch_phase phase, do
             case NURSERY_TOUCH_BEGAN: kind = InputEvent::Kind::TouchBegan; break;
             case NURSERY_TOUCH_MOVED: kind = InputEvent::Kind::TouchMoved; break;
             case NURSERY_TOUCH_ENDED: kind = InputEvent::Kind::TouchEnded; break;
-            default: return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown touch phase " + std::to_string(int(phase)));
+            default: return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown touch phase " + std::to_string(phase));
         }
         if (!checkFinite(x, "x", status) || !checkFinite(y, "y", status)) return status;
         // Far off screen stays far off screen, and finite as a float.

@@ -153,7 +153,7 @@ typedef struct nursery_config {
     unsigned seed;               /* default 1 */
     /* The scene class to open first; null: the splash, as at a launch. */
     const char *first_scene;
-    nursery_drawing drawing;     /* default NURSERY_DRAW_OFFSCREEN */
+    int drawing;                 /* a nursery_drawing; default NURSERY_DRAW_OFFSCREEN */
     /* Every trace line, "start …" first: the record of the session. */
     nursery_line_fn trace_line;
     /* Every log line (they also reach the trace as "log …"). */
@@ -183,7 +183,8 @@ NURSERY_API nursery_status nursery_destroy(nursery_game *game);
 /* Advances the game by 1/60 s and draws the frame (unless NURSERY_DRAW_NONE). */
 NURSERY_API nursery_status nursery_frame(nursery_game *game);
 /* A touch at (x, y) in screen pixels from the top-left corner. */
-NURSERY_API nursery_status nursery_touch(nursery_game *game, nursery_touch_phase phase, double x, double y);
+/* `phase` is a nursery_touch_phase (an int, so that any value a caller passes is checked). */
+NURSERY_API nursery_status nursery_touch(nursery_game *game, int phase, double x, double y);
 /* A key release (NURSERY_KEY_BACK: the back button). */
 NURSERY_API nursery_status nursery_key(nursery_game *game, int code);
 /* The application went to the background (frames stop, input is dropped) or came back. */

@@ -117,7 +117,7 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         nursery_status expected;
     } cases[] = {
         {"config_init(null)", [] { return nursery_config_init(nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
-        {"touch phase 7", [&] { return nursery_touch(g, nursery_touch_phase(7), 1, 1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"touch phase 7", [&] { return nursery_touch(g, 7, 1, 1); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"touch x NaN", [&] { return nursery_touch(g, NURSERY_TOUCH_BEGAN, nan, 1); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"touch y infinite", [&] { return nursery_touch(g, NURSERY_TOUCH_MOVED, 1, -inf); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"key -1", [&] { return nursery_key(g, -1); }, NURSERY_ERROR_BAD_ARGUMENT},
@@ -164,7 +164,7 @@ TEST(EmbedApi, CreateChecksItsConfig) {
     } cases[] = {
         {"width 0", [](nursery_config& c) { c.width = 0; }, NURSERY_ERROR_BAD_ARGUMENT},
         {"height huge", [](nursery_config& c) { c.height = 1 << 30; }, NURSERY_ERROR_BAD_ARGUMENT},
-        {"drawing 9", [](nursery_config& c) { c.drawing = nursery_drawing(9); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"drawing 9", [](nursery_config& c) { c.drawing = 9; }, NURSERY_ERROR_BAD_ARGUMENT},
         {"art null with a count", [](nursery_config& c) { c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
         {"art[0] null", [&](nursery_config& c) { c.art = nullArt, c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
         {"assets too long", [&](nursery_config& c) { c.assets = tooLong.c_str(); }, NURSERY_ERROR_BAD_ARGUMENT},
