@@ -9,7 +9,9 @@
 #include "platform/GLView.h"
 #include "platform/Trace.h"
 #include "render/Renderer.h"
+#include "render/TextureCache.h"
 #include "scene/EventDispatcher.h"
+#include "scene/Label.h"
 #include "scene/Scene.h"
 #include "scene/Stage.h"
 
@@ -144,6 +146,7 @@ void Director::setNextScene() {
     }
     if (!next->isRunning()) next->onEnter();  // a transition takes the old running scene here
     running_ = next;
+    if (!takenOver) changeCompleted_ = true;
     next->release();
     releaseLeaving();
 }
@@ -162,6 +165,7 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     transition->onExit();
     transition->autorelease();  // it is still on the call stack: let it die at the frame's end
     setTouchEnabled(true);
+    changeCompleted_ = true;
 }
 
 // ---- frame loop
@@ -198,6 +202,7 @@ void Director::dispatchQueuedInput() {
 
 void Director::drawFrame(float dt) {
     if (dt <= 0) dt = float(animationInterval_);
+    inFrame_ = true;
     FrameClock::advance();
     ++totalFrames_;
     if (next_) setNextScene();
@@ -212,6 +217,31 @@ void Director::drawFrame(float dt) {
         renderer.endFrame();
     }
     AutoreleasePool::instance().drain();
+    inFrame_ = false;
+    // Only now are the scenes that left gone (the pool held the last of them), and with them
+    // the last users of their pictures.
+    if (changeCompleted_) {
+        changeCompleted_ = false;
+        releaseUnusedTextures();
+    }
+    if (lowMemory_) releaseUnusedMemory();
+}
+
+void Director::releaseUnusedTextures() {
+    TextureCache::getInstance()->removeUnusedTextures();
+    ++memoryReleases_;
+}
+
+void Director::releaseUnusedMemory() {
+    // Inside a frame a picture handed out and not yet retained would look unused: wait for the
+    // frame's end.
+    if (inFrame_) {
+        lowMemory_ = true;
+        return;
+    }
+    lowMemory_ = false;
+    TextureCache::getInstance()->removeUnusedTextures();
+    Label::releaseUnusedFonts();
 }
 
 bool Director::captureScreen(Image& out) {
