@@ -209,6 +209,9 @@ void Director::drawFrame(float dt) {
     dispatchQueuedInput();
     Stage& stage = Stage::get();
     stage.scheduler().update(dt);
+    // The pictures asked for up to now are decoded before anything is drawn, whether the
+    // screen is drawn this frame or not, so a picture that fails to decode is reported here.
+    TextureCache::getInstance()->finishDecoding();
     if (running_) {
         stage.tellRendererDesignSize();
         Renderer& renderer = stage.renderer();

@@ -6,7 +6,9 @@
 #include "base/AutoreleasePool.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "render/BackgroundDecode.h"
 #include "render/Image.h"
+#include "render/PngFastPath.h"
 
 namespace engine {
 
@@ -52,14 +54,20 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             continue;
         }
         ++decodes_;
-        if (auto image = decodeImage(data)) {
+        uint32_t width = 0, height = 0;
+        if (png::simpleSize(data, width, height)) {
+            texture = Texture2D::createDecoding(int(width), int(height), BackgroundDecode::start(std::move(data)), file);
+            decoding_.push_back({texture, path});
+        } else if (auto image = decodeImage(data)) {
             texture = Texture2D::createWithImage(std::move(*image), file);
-            textures_[path] = Entry{texture, requests_};
-            held_ += decodedBytes(*texture);
-            keepWithinBudget();
-            break;
+        } else {
+            unreadable = true;
+            continue;
         }
-        unreadable = true;
+        textures_[path] = Entry{texture, requests_};
+        held_ += decodedBytes(*texture);
+        keepWithinBudget();
+        break;
     }
     if (unreadable) logAssetUnreadable(file);
     else if (!texture && missing) logAssetMissing(file);
@@ -75,6 +83,8 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 
 TextureCache::Map::iterator TextureCache::erase(Map::iterator it) {
     held_ -= decodedBytes(*it->second.texture);
+    if (!decoding_.empty())
+        std::erase_if(decoding_, [&](const Decoding& d) { return d.texture == it->second.texture.get(); });
     return textures_.erase(it);
 }
 
@@ -83,7 +93,18 @@ void TextureCache::removeTextureForKey(const std::string& file) {
         if (auto it = textures_.find(path); it != textures_.end()) erase(it);
 }
 
+void TextureCache::finishDecoding() {
+    std::vector<Decoding> decoding;
+    decoding.swap(decoding_);
+    for (Decoding& d : decoding) {
+        if (d.texture->finishDecoding()) continue;
+        logAssetUnreadable(d.texture->getName());
+        if (auto it = textures_.find(d.path); it != textures_.end() && it->second.texture.get() == d.texture) erase(it);
+    }
+}
+
 void TextureCache::removeAllTextures() {
+    decoding_.clear();
     textures_.clear();
     held_ = 0;
 }

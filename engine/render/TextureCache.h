@@ -7,6 +7,13 @@
 // texture and exactly one log line per request; nothing is kept for it, so a later request
 // tries again. A file may be PNG or JPEG, whatever its name says: its first bytes tell.
 //
+// Decoding: a PNG whose chunks are sound is decoded on a worker thread (render/BackgroundDecode.h)
+// and its texture handed out at once, its size read from the header; finishDecoding() waits for
+// every decode under way (the director calls it in each frame before drawing). A picture whose
+// pixels then turn out not to decode (its zlib stream damaged under sound checksums) logs its
+// one "asset unreadable" line there, draws transparent, and is not kept. Any other file is
+// decoded on the spot, as before.
+//
 // Memory: the cache is not the owner of what is on show, only a way to find it again. An entry
 // whose only reference is the cache's is unused; removeUnusedTextures() drops every such entry
 // (the director does so once a new scene is on show). The decoded pixels held by the cache stay
@@ -33,6 +40,9 @@ public:
     Texture2D* addImage(const std::string& file);
     // The cached texture of a file, or null; reads nothing.
     Texture2D* getTextureForKey(const std::string& file) const;
+
+    // Waits for every picture still being decoded; reports and forgets those that failed.
+    void finishDecoding();
 
     // Forget a file (for instance after writing a new version of it).
     void removeTextureForKey(const std::string& file);
@@ -70,6 +80,11 @@ private:
     void keepWithinBudget();
 
     Map textures_;
+    struct Decoding {
+        Texture2D* texture;  // held by its entry: an entry erased leaves this list too
+        std::string path;
+    };
+    std::vector<Decoding> decoding_;  // in the order they were asked for
     size_t budget_ = kDefaultBudgetBytes;
     size_t held_ = 0;
     uint64_t requests_ = 0;
