@@ -303,7 +303,30 @@ void tour(benchmark::State& state) {
     }
 }
 
+// With NURSERY_BENCH_WRITE_SCRIPTS=DIR, the one benchmark Scripts/write writes every scene's
+// busiest-moment script into DIR/SCENE.script, followed by the seconds the page is measured
+// for (bench/web_bench.js plays them in the browser build).
+constexpr const char* kWriteScripts = "NURSERY_BENCH_WRITE_SCRIPTS";
+
+void writeScripts(benchmark::State& state) {
+    const std::string dir = std::getenv(kWriteScripts);
+    for (auto _ : state) {
+        for (const std::string& scene : sceneNames()) {
+            std::ofstream out(dir + "/" + scene + ".script");
+            out << busiestMoment(scene).script << "wait 12\n";
+            if (!out) {
+                state.SkipWithError(("cannot write " + dir + "/" + scene + ".script").c_str());
+                return;
+            }
+        }
+    }
+}
+
 const bool registered = [] {
+    if (std::getenv(kWriteScripts)) {
+        benchmark::RegisterBenchmark("Scripts/write", writeScripts)->Iterations(1);
+        return true;
+    }
     if (const char* scene = std::getenv(kResidentScene)) {
         // Only the one-scene measurement, in the process of its own.
         benchmark::RegisterBenchmark(("Resident/" + std::string(scene)).c_str(), residentOfOneScene, std::string(scene))
