@@ -1,6 +1,9 @@
 #include "render/BackgroundDecode.h"
 
 #include <algorithm>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 #include <deque>
 #include <system_error>
 #include <thread>
@@ -55,6 +58,9 @@ private:
     }
 
     void work() {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "nursery-decode");  // told apart in a profiler
+#endif
         for (;;) {
             std::shared_ptr<BackgroundDecode> job;
             {

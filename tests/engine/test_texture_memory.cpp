@@ -22,6 +22,7 @@ class TextureMemoryTest : public rendertest::AssetFixture {
 protected:
     void SetUp() override {
         AssetFixture::SetUp();
+        director = Director::getInstance();  // the fixture's set-up makes a new one
         for (const char* file : {"a.png", "b.png", "c.png", "d.png"}) rendertest::writePng(assets, file, solid(16, 8, {9, 9, 9, 255}));
     }
     void TearDown() override {
@@ -37,7 +38,7 @@ protected:
     bool cached(const char* file) const { return cache->getTextureForKey(file) != nullptr; }
 
     TextureCache* cache = TextureCache::getInstance();
-    Director* director = Director::getInstance();
+    Director* director = nullptr;
 };
 
 TEST_F(TextureMemoryTest, AChangeReleasesWhatTheNewSceneDoesNotShow) {
