@@ -1,6 +1,7 @@
 #include "render/BackgroundDecode.h"
 
 #include <algorithm>
+#include <cstdlib>
 #if defined(__linux__)
 #include <pthread.h>
 #endif
@@ -14,8 +15,8 @@ namespace engine {
 class DecodeWorkers {
 public:
     static DecodeWorkers& get() {
-        // Never destroyed: a worker may still be decoding when static destructors run, and
-        // joining threads from a destructor at exit is how programs hang.
+        // Never destroyed (static destructors may still find it); its threads are stopped at
+        // exit instead, see stop().
         static DecodeWorkers* workers = new DecodeWorkers();
         return *workers;
     }
@@ -24,7 +25,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!started_) startThreads();
-            if (threads_.empty()) return;  // no worker: take() runs it
+            if (threads_.empty() || stopping_) return;  // no worker: take() runs it
             queue_.push_back(std::move(job));
         }
         wake_.notify_one();
@@ -45,16 +46,39 @@ private:
         // enough for the dozens of pictures a scene has.
         started_ = true;
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned n = std::clamp(cores - 1, 1u, 4u);
+        unsigned n = std::clamp(cores - 1, 1u, 4u);
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer's exit check (GCC 12's, on this glibc) can crash reading the main
+        // thread's dynamic TLS in a windowed run once other threads have decoded: a sanitizer
+        // build decodes where it waits unless told otherwise. Its engine tests ask for workers.
+        n = 0;
+#endif
+        // NURSERY_DECODE_THREADS=N sets the count (0: every decode where it is awaited).
+        if (const char* set = std::getenv("NURSERY_DECODE_THREADS"); set && *set)
+            n = unsigned(std::clamp(std::atoi(set), 0, 16));
         try {
-            for (unsigned i = 0; i < n; ++i) {
-                threads_.emplace_back([this] { work(); });
-                threads_.back().detach();
-            }
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // Fewer threads (none at worst): the jobs left over run where they are awaited.
         }
+        // The threads end before the process does: nothing of ours is left running while exit
+        // handlers (a leak checker's among them) look at the process.
+        if (!threads_.empty()) std::atexit([] { get().stop(); });
 #endif
+    }
+
+    // Ends the threads once each has finished the job in its hands; jobs still queued are left
+    // to whoever waits for them.
+    void stop() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+            threads.swap(threads_);
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads) t.join();
     }
 
     void work() {
@@ -65,7 +89,8 @@ private:
             std::shared_ptr<BackgroundDecode> job;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return !queue_.empty(); });
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
@@ -76,8 +101,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<BackgroundDecode>> queue_;
-    std::vector<std::thread> threads_;  // detached; kept for their count
+    std::vector<std::thread> threads_;
     bool started_ = false;
+    bool stopping_ = false;
 };
 
 std::shared_ptr<BackgroundDecode> BackgroundDecode::start(std::vector<uint8_t> bytes) {

@@ -6,7 +6,9 @@
 // so nothing that follows depends on which thread ran it or when. Whoever needs the result
 // waits for it; a job that no worker has started yet is then run by the waiting thread itself,
 // so waiting never sits idle behind a queue (and a machine with one core still gets every
-// result). The workers are a few threads started on first use and kept for the process.
+// result). The workers are a few threads started on first use and stopped at exit; the
+// environment variable NURSERY_DECODE_THREADS sets how many (0: none; none by default in an
+// address-sanitizer build, see the .cpp).
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,7 +32,8 @@ public:
     // Gives the job up: one that has not started never runs.
     void cancel();
 
-    // Worker threads in use (for tests and statistics): 0 before the first job.
+    // Worker threads in use (for tests and statistics): 0 before the first job, or when none
+    // could be had or none are wanted.
     static unsigned workerCount();
 
     explicit BackgroundDecode(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
