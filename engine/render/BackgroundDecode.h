@@ -3,7 +3,9 @@
 // another are decoded side by side while the main thread goes on building the scene.
 //
 // A job is the file's bytes; its result is what decodeImage() gives for them, wherever it runs,
-// so nothing that follows depends on which thread ran it or when. Whoever needs the result
+// so nothing that follows depends on which thread ran it or when. That holds as long as the
+// decoders stay pure functions of their bytes: nothing they do may log, trace or touch shared
+// state (a reason to refuse a file is returned, and reported on the main thread). Whoever needs the result
 // waits for it; a job that no worker has started yet is then run by the waiting thread itself,
 // so waiting never sits idle behind a queue (and a machine with one core still gets every
 // result). The workers are a few threads started on first use and stopped at exit; the
