@@ -93,7 +93,9 @@ async function firstVisit(page, url) {
 // The page's own work per game frame on the page's scene over `seconds`: sampled at every
 // animation frame (the game frames run since the last one share the time they took).
 async function frameTimes(page, seconds) {
-  return page.eval(`new Promise((resolve) => {
+  const timeout = new Promise((_, reject) =>
+    setTimeout(() => reject(new Error(`no frame times after ${seconds + 30} s`)), (seconds + 30) * 1000));
+  return Promise.race([timeout, page.eval(`new Promise((resolve) => {
     const times = [], t0 = performance.now();
     let c = Module.frameCount || 0, ms = Module.frameMsTotal || 0;
     const sample = () => {
@@ -102,7 +104,7 @@ async function frameTimes(page, seconds) {
       c = c1; ms = ms1;
       if (performance.now() - t0 < ${seconds * 1000}) requestAnimationFrame(sample); else resolve(times);
     };
-    requestAnimationFrame(sample); })`);
+    requestAnimationFrame(sample); })`)]);
 }
 
 async function main() {
@@ -114,7 +116,14 @@ async function main() {
   const servers = [];
   try {
     const page = await openPage(browser);
-    browser.on((m) => { if (m.sessionId === page.sessionId && page.onNetwork) page.onNetwork(m); });
+    browser.on((m) => {
+      if (m.sessionId !== page.sessionId) return;
+      if (page.onNetwork) page.onNetwork(m);
+      // A scripted tap may reach the grown-ups' question (a dialog of the page): nobody answers
+      // it, as a child would not, and the scene goes on.
+      if (m.method === 'Page.javascriptDialogOpening')
+        page.send('Page.handleJavaScriptDialog', {accept: false}).catch(() => {});
+    });
     await page.send('Network.enable');
     await page.send('Network.setCacheDisabled', {cacheDisabled: true});
     await page.send('Network.setBypassServiceWorker', {bypass: true});
@@ -131,10 +140,19 @@ async function main() {
     const base = `http://127.0.0.1:${servers[1].address().port}/`;
     for (const script of scripts) {
       const scene = script.replace(/\.script$/, '');
-      await page.go(`${base}index.html?scene=${scene}&script=${script}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}`);
-      await until(`the first frame of ${scene}`, () => page.eval('Module.firstFrameAt'), 120000);
-      const times = await frameTimes(page, SCENE_SECONDS);
-      if (page.errors.some((e) => /nursery:|exception/.test(e))) throw new Error(`${scene}: ${page.errors.join('; ')}`);
+      let times;
+      try {
+        await page.go(`${base}index.html?scene=${scene}&script=${script}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}`);
+        await until(`the first frame of ${scene}`, () => page.eval('Module.firstFrameAt'), 120000);
+        times = await frameTimes(page, SCENE_SECONDS);
+        if (page.errors.some((e) => /nursery:|exception/.test(e))) throw new Error(page.errors.join('; '));
+      } catch (e) {
+        // Not measured: said in the table, and the other scenes still are.
+        figures.scenes[scene] = {error: String(e.message || e).slice(0, 200)};
+        console.log(`web_bench: ${scene}: not measured: ${figures.scenes[scene].error}`);
+        console.log(`  last trace lines: ${page.console.slice(-5).join(' | ')}`);
+        continue;
+      }
       figures.scenes[scene] = {median_ms: median(times), worst_ms: Math.max(0, ...times), frames: times.length};
       console.log(`web_bench: ${scene}: median ${figures.scenes[scene].median_ms.toFixed(3)} ms, ` +
                   `worst ${figures.scenes[scene].worst_ms.toFixed(3)} ms over ${times.length} frames`);
