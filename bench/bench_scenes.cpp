@@ -1,7 +1,7 @@
 // Every registered scene class, measured on the asset pack (support/SceneBench.h has the scenes'
 // busiest moments; a scene registered later is measured the same way without more work):
 //   - Tour/resident_memory: resident memory once every scene has been on show in one session
-//     (first, so that nothing measured before it is counted), beside the largest resident memory
+//     (in a process of its own, so that nothing measured before it is counted), beside the largest resident memory
 //     of a session that shows one scene alone (each measured in a process of its own) and the
 //     ratio of the two.
 //   - Startup/first_frame: a session started (context, store, first scene) up to its first frame.
@@ -285,7 +285,11 @@ void largestSingleScene(benchmark::State& state) {
     }
 }
 
-void tour(benchmark::State& state) {
+// The tour itself, in the process of its own: every scene on show for two seconds, one after
+// another, then the resident memory.
+constexpr const char* kTour = "tour";
+
+void tourHere(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         auto session = openSession("Main_Level", nullptr, nullptr, error);
@@ -293,13 +297,27 @@ void tour(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        const double t0 = wallSeconds();
         for (const std::string& scene : sceneNames()) {
             Director::getInstance()->replaceScene(SceneRegistry::find(scene)());
             session->wait(2);
         }
+        std::ofstream(std::getenv(kResidentOut)) << residentMiB() << "\n";
+    }
+}
+
+// Each repetition tours in a fresh process, as the single scenes are measured: what one
+// session holds, not what repeated sessions in one process have left behind.
+void tour(benchmark::State& state) {
+    const std::string out = "/tmp/nursery-bench-tour-" + std::to_string(getpid());
+    for (auto _ : state) {
+        const double t0 = wallSeconds();
+        const double mib = residentInOwnProcess(kTour, out);
+        if (mib <= 0) {
+            state.SkipWithError("no resident figure for the tour");
+            return;
+        }
         state.SetIterationTime(wallSeconds() - t0);
-        state.counters["resident_MiB"] = residentMiB();
+        state.counters["resident_MiB"] = mib;
     }
 }
 
@@ -328,9 +346,13 @@ const bool registered = [] {
         return true;
     }
     if (const char* scene = std::getenv(kResidentScene)) {
-        // Only the one-scene measurement, in the process of its own.
-        benchmark::RegisterBenchmark(("Resident/" + std::string(scene)).c_str(), residentOfOneScene, std::string(scene))
-            ->Iterations(1);
+        // Only the one measurement, in the process of its own.
+        if (std::string(scene) == kTour)
+            benchmark::RegisterBenchmark(("Resident/" + std::string(kTour)).c_str(), tourHere)->Iterations(1);
+        else
+            benchmark::RegisterBenchmark(("Resident/" + std::string(scene)).c_str(), residentOfOneScene,
+                                         std::string(scene))
+                ->Iterations(1);
         return true;
     }
     benchmark::RegisterBenchmark("Tour/resident_memory", tour)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

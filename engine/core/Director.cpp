@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "action/ActionManager.h"
 #include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
@@ -231,7 +235,7 @@ void Director::drawFrame(float dt) {
 }
 
 void Director::releaseUnusedTextures() {
-    TextureCache::getInstance()->removeUnusedTextures();
+    if (TextureCache::getInstance()->removeUnusedTextures() > 0) returnFreedMemory();
     ++memoryReleases_;
 }
 
@@ -245,6 +249,15 @@ void Director::releaseUnusedMemory() {
     lowMemory_ = false;
     TextureCache::getInstance()->removeUnusedTextures();
     Label::releaseUnusedFonts();
+    returnFreedMemory();
+}
+
+void Director::returnFreedMemory() {
+#if defined(__GLIBC__)
+    // Pictures are decoded on worker threads, so their pixels come from those threads' heaps,
+    // where freed blocks between live ones stay with the process: hand the free pages back.
+    malloc_trim(0);
+#endif
 }
 
 bool Director::captureScreen(Image& out) {

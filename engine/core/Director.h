@@ -101,6 +101,8 @@ private:
     void finishTransition(Scene* transition, Scene* incoming);
     void dispatchQueuedInput();
     void releaseUnusedTextures();
+    // Gives the pages freed memory leaves unused back to the system.
+    static void returnFreedMemory();
 
     std::vector<Scene*> stack_;  // retained
     Scene* running_ = nullptr;
