@@ -235,7 +235,8 @@ void Director::drawFrame(float dt) {
 }
 
 void Director::releaseUnusedTextures() {
-    if (TextureCache::getInstance()->removeUnusedTextures() > 0) returnFreedMemory();
+    // (Handing freed pages back costs milliseconds: only the low-memory call does it.)
+    TextureCache::getInstance()->removeUnusedTextures();
     ++memoryReleases_;
 }
 

@@ -79,7 +79,8 @@ public:
     // frame in which a change of scene is complete (its transition over), every cached picture
     // no node uses any more is released. A host calls releaseUnusedMemory() when the system is
     // short of memory (a phone's memory warning): it releases at once every cached picture and
-    // font that nothing on show (or kept for later, like the skeleton cache) uses. Either way
+    // font that nothing on show (or kept for later, like the skeleton cache) uses, and hands the
+    // memory freed back to the system. Either way
     // what is needed again is simply loaded again. Called during a frame, it acts at the
     // frame's end.
     void releaseUnusedMemory();
