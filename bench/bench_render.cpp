@@ -9,6 +9,10 @@
 //   - BM_TypicalFrameSdl2: the same sprites through SDL2's own renderer into a target texture of
 //     the same size, as the peer to compare with (built when the program is linked with SDL2
 //     and NURSERY_BENCH_SDL2 is defined).
+//   - BM_TypicalFrameSfml: the same sprites through SFML's sprite API (sf::Sprite into an
+//     sf::RenderTexture of the same size), the second peer (built with NURSERY_BENCH_SFML). SFML
+//     needs an X display: without one, the frame is drawn under an Xvfb server started for it,
+//     as the window tests do.
 // Painting and reading back:
 //   - BM_BrushStroke*: 1000 brush stamps into a window-sized render texture, each a new sprite
 //     from the file, as the drawing page paints (engine work only, and the whole stroke on GL).
@@ -40,6 +44,11 @@
 
 #ifdef NURSERY_BENCH_SDL2
 #include <SDL2/SDL.h>
+#endif
+#ifdef NURSERY_BENCH_SFML
+#include <SFML/Graphics.hpp>
+
+#include "VirtualDisplay.h"
 #endif
 
 using namespace engine;
@@ -349,6 +358,79 @@ void BM_TypicalFrameSdl2(benchmark::State& state) {
     SDL_Quit();
 }
 BENCHMARK(BM_TypicalFrameSdl2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+#ifdef NURSERY_BENCH_SFML
+// The same 41 sprites through SFML: one sf::Sprite each (origin at its centre, scaled, rotated
+// clockwise, tinted), into an sf::RenderTexture of the frame's size, read back one pixel so
+// that the frame is drawn when the time is taken.
+void BM_TypicalFrameSfml(benchmark::State& state) {
+    std::unique_ptr<VirtualDisplay> display;
+    const char* shown = std::getenv("DISPLAY");
+    if (!shown || !*shown) {
+        if (!VirtualDisplay::installed()) {
+            state.SkipWithError("no X display and no Xvfb for SFML");
+            return;
+        }
+        display = std::make_unique<VirtualDisplay>();
+        if (display->name().empty()) {
+            state.SkipWithError("Xvfb did not start");
+            return;
+        }
+        setenv("DISPLAY", display->name().c_str(), 1);
+    }
+    {
+        sf::RenderTexture target;
+        if (!target.create(kWidth, kHeight)) {
+            state.SkipWithError("SFML made no render texture");
+            return;
+        }
+        auto texture = [](const Image& image) {
+            Image straight = image;
+            unpremultiplyAlpha(straight.pixels);
+            auto t = std::make_unique<sf::Texture>();
+            t->create(unsigned(image.width), unsigned(image.height));
+            t->update(straight.pixels.data());
+            t->setSmooth(true);
+            return t;
+        };
+        const auto specs = typicalSprites();
+        auto backgroundTexture = texture(picture(kWidth, kHeight, 0));
+        sf::Sprite background(*backgroundTexture);
+        std::vector<std::unique_ptr<sf::Texture>> textures;
+        std::vector<sf::Sprite> sprites;
+        uint8_t seed = 1;
+        for (const SpriteSpec& s : specs) textures.push_back(texture(picture(int(s.w), int(s.h), seed++)));
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const SpriteSpec& s = specs[i];
+            sf::Sprite sprite(*textures[i]);
+            sprite.setOrigin(s.w / 2, s.h / 2);
+            sprite.setPosition(s.x, float(kHeight) - s.y);
+            sprite.setScale(s.scale, s.scale);
+            sprite.setRotation(s.rotation);
+            sprite.setColor(sf::Color(s.tint.r, s.tint.g, s.tint.b, s.opacity));
+            sprites.push_back(sprite);
+        }
+        auto drawFrame = [&] {
+            target.clear(sf::Color::Transparent);
+            target.draw(background);
+            for (const sf::Sprite& sprite : sprites) target.draw(sprite);
+            target.display();
+            uint8_t pixel[4];
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the pixels
+            benchmark::DoNotOptimize(pixel);
+        };
+        if (!target.setActive(true)) {
+            state.SkipWithError("SFML's context could not be made current");
+            return;
+        }
+        drawFrame();
+        for (auto _ : state) drawFrame();
+        state.SetLabel("sfml");
+    }
+    if (display) unsetenv("DISPLAY");
+}
+BENCHMARK(BM_TypicalFrameSfml)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Every registered scene class, measured on the asset pack (support/SceneBench.h has the scenes'
 // busiest moments; a scene registered later is measured the same way without more work):
 //   - Tour/resident_memory: resident memory once every scene has been on show in one session
-//     (first, so that nothing measured before it is counted).
+//     (in a process of its own, so that nothing measured before it is counted), beside the largest resident memory
+//     of a session that shows one scene alone (each measured in a process of its own) and the
+//     ratio of the two.
 //   - Startup/first_frame: a session started (context, store, first scene) up to its first frame.
 //   - Busiest/SCENE: the engine's CPU time for one frame at the scene's busiest moment (update,
 //     visit, batching and the queue's execution, the screen drawn every frame without a GPU
@@ -13,12 +15,19 @@
 //     scene has made so far).
 //   - Change/SCENE/warm|cold: a change to the scene up to the end of its first frame on screen
 //     (drawn by the GL renderer, its pictures uploaded), with the pictures and skeletons it shows
-//     already cached, and with every cache emptied.
+//     already cached (held while the scene is off screen, so that the change away does not
+//     release them), and with every cache emptied.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -182,6 +191,10 @@ void sceneChange(benchmark::State& state, const std::string& scene, bool cold) {
     session->frames(2);
     for (auto _ : state) {
         // Off the scene and back: an empty scene in between, so nothing of it stays on show.
+        // Warm, its pictures are held meanwhile, as if the scene between showed them too.
+        std::vector<RefPtr<Texture2D>> held;
+        if (!cold)
+            for (Texture2D* texture : TextureCache::getInstance()->getCachedTextures()) held.emplace_back(texture);
         director->replaceScene(Scene::create());
         session->frames(2);
         if (cold) emptyCaches();
@@ -206,7 +219,77 @@ void startup(benchmark::State& state) {
     }
 }
 
-void tour(benchmark::State& state) {
+// A process of its own shows one scene (two seconds of it) and reports its resident memory:
+// this program run again with the scene named in the environment.
+constexpr const char* kResidentScene = "NURSERY_BENCH_RESIDENT_SCENE";
+constexpr const char* kResidentOut = "NURSERY_BENCH_RESIDENT_OUT";
+
+void residentOfOneScene(benchmark::State& state, const std::string& scene) {
+    for (auto _ : state) {
+        std::string error;
+        auto session = openSession(scene, nullptr, nullptr, error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        session->wait(2);
+        std::ofstream(std::getenv(kResidentOut)) << residentMiB() << "\n";
+    }
+}
+
+// The resident memory of a process showing only `scene`; 0 when it cannot be had.
+double residentInOwnProcess(const std::string& scene, const std::string& out) {
+    std::remove(out.c_str());
+    const std::string filter = "--benchmark_filter=^Resident/" + scene + "/";
+    const std::string sceneVar = std::string(kResidentScene) + "=" + scene, outVar = std::string(kResidentOut) + "=" + out;
+    std::vector<std::string> envText{sceneVar, outVar};
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe", quiet = "--benchmark_format=json";
+    std::string filterArg = filter;
+    char* argv[] = {self.data(), filterArg.data(), quiet.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return 0;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    double mib = 0;
+    std::ifstream(out) >> mib;
+    std::remove(out.c_str());
+    return mib;
+}
+
+void largestSingleScene(benchmark::State& state) {
+    const std::string out = "/tmp/nursery-bench-resident-" + std::to_string(getpid());
+    for (auto _ : state) {
+        double largest = 0;
+        std::string which;
+        const double t0 = wallSeconds();
+        for (const std::string& scene : sceneNames()) {
+            const double mib = residentInOwnProcess(scene, out);
+            if (mib <= 0) {
+                state.SkipWithError(("no resident figure for " + scene).c_str());
+                return;
+            }
+            if (mib > largest) largest = mib, which = scene;
+        }
+        state.SetIterationTime(wallSeconds() - t0);  // the figure is the counter; this is what it took
+        state.counters["resident_MiB"] = largest;
+        state.SetLabel(which);
+    }
+}
+
+// The tour itself, in the process of its own: every scene on show for two seconds, one after
+// another, then the resident memory.
+constexpr const char* kTour = "tour";
+
+void tourHere(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         auto session = openSession("Main_Level", nullptr, nullptr, error);
@@ -214,18 +297,69 @@ void tour(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        const double t0 = wallSeconds();
         for (const std::string& scene : sceneNames()) {
             Director::getInstance()->replaceScene(SceneRegistry::find(scene)());
             session->wait(2);
         }
+        std::ofstream(std::getenv(kResidentOut)) << residentMiB() << "\n";
+    }
+}
+
+// Each repetition tours in a fresh process, as the single scenes are measured: what one
+// session holds, not what repeated sessions in one process have left behind.
+void tour(benchmark::State& state) {
+    const std::string out = "/tmp/nursery-bench-tour-" + std::to_string(getpid());
+    for (auto _ : state) {
+        const double t0 = wallSeconds();
+        const double mib = residentInOwnProcess(kTour, out);
+        if (mib <= 0) {
+            state.SkipWithError("no resident figure for the tour");
+            return;
+        }
         state.SetIterationTime(wallSeconds() - t0);
-        state.counters["resident_MiB"] = residentMiB();
+        state.counters["resident_MiB"] = mib;
+    }
+}
+
+// With NURSERY_BENCH_WRITE_SCRIPTS=DIR, the one benchmark Scripts/write writes every scene's
+// busiest-moment script into DIR/SCENE.script, followed by the seconds the page is measured
+// for (bench/web_bench.js plays them in the browser build).
+constexpr const char* kWriteScripts = "NURSERY_BENCH_WRITE_SCRIPTS";
+
+void writeScripts(benchmark::State& state) {
+    const std::string dir = std::getenv(kWriteScripts);
+    for (auto _ : state) {
+        for (const std::string& scene : sceneNames()) {
+            std::ofstream out(dir + "/" + scene + ".script");
+            out << busiestMoment(scene).script << "wait 12\n";
+            if (!out) {
+                state.SkipWithError(("cannot write " + dir + "/" + scene + ".script").c_str());
+                return;
+            }
+        }
     }
 }
 
 const bool registered = [] {
+    if (std::getenv(kWriteScripts)) {
+        benchmark::RegisterBenchmark("Scripts/write", writeScripts)->Iterations(1);
+        return true;
+    }
+    if (const char* scene = std::getenv(kResidentScene)) {
+        // Only the one measurement, in the process of its own.
+        if (std::string(scene) == kTour)
+            benchmark::RegisterBenchmark(("Resident/" + std::string(kTour)).c_str(), tourHere)->Iterations(1);
+        else
+            benchmark::RegisterBenchmark(("Resident/" + std::string(scene)).c_str(), residentOfOneScene,
+                                         std::string(scene))
+                ->Iterations(1);
+        return true;
+    }
     benchmark::RegisterBenchmark("Tour/resident_memory", tour)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Tour/largest_single_scene", largestSingleScene)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Startup/first_frame", startup)->UseManualTime()->Unit(benchmark::kMillisecond);
     const std::vector<std::string> scenes = sceneNames();
     for (const std::string& scene : scenes)

@@ -71,12 +71,14 @@ bool usePack(benchmark::State& state) {
 }
 
 // Cold: the JSON parsed, the atlas read and its page decoded, as the first scene that shows the
-// baby does with nothing cached.
+// baby does with nothing cached. The page is decoded on a worker thread while the JSON is
+// parsed: the time is wall time, up to the decoded pixels.
 void BM_BabySkeletonCold(benchmark::State& state) {
     if (!usePack(state)) return;
     for (auto _ : state) {
         RefPtr<SkeletonRenderer> renderer = SkeletonRenderer::create("baby.json", "baby.atlas", 1);
         benchmark::DoNotOptimize(renderer->getSkeletonData().get());
+        TextureCache::getInstance()->finishDecoding();
         state.PauseTiming();
         renderer.reset();
         TextureCache::getInstance()->removeAllTextures();  // each round decodes the page again
@@ -85,13 +87,14 @@ void BM_BabySkeletonCold(benchmark::State& state) {
     }
     Director::reset();
 }
-BENCHMARK(BM_BabySkeletonCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BabySkeletonCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The page alone: read and decoded into a texture.
+// The page alone: read and decoded into a texture (wall time, the decode on a worker).
 void BM_BabyPageDecode(benchmark::State& state) {
     if (!usePack(state)) return;
     for (auto _ : state) {
         benchmark::DoNotOptimize(TextureCache::getInstance()->addImage("baby.png"));
+        TextureCache::getInstance()->finishDecoding();
         state.PauseTiming();
         TextureCache::getInstance()->removeAllTextures();
         AutoreleasePool::instance().drain();
@@ -99,7 +102,7 @@ void BM_BabyPageDecode(benchmark::State& state) {
     }
     Director::reset();
 }
-BENCHMARK(BM_BabyPageDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BabyPageDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Cached: a baby node made on the skeleton cache's data, as every later scene does.
 void BM_BabySkeletonCached(benchmark::State& state) {

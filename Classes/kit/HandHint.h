@@ -57,7 +57,7 @@ struct Sweep {
     float out;
     engine::Vec2 back;
     float backTime;
-    std::optional<engine::Vec2> from;
+    std::optional<engine::Vec2> from = std::nullopt;
     bool hides = true;
     bool shownAtOnce = false;
 };

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "action/ActionManager.h"
 #include "action/Scheduler.h"
 #include "base/AutoreleasePool.h"
@@ -10,7 +14,9 @@
 #include "platform/GLView.h"
 #include "platform/Trace.h"
 #include "render/Renderer.h"
+#include "render/TextureCache.h"
 #include "scene/EventDispatcher.h"
+#include "scene/Label.h"
 #include "scene/Scene.h"
 #include "scene/Stage.h"
 
@@ -147,6 +153,7 @@ void Director::setNextScene() {
     }
     if (!next->isRunning()) next->onEnter();  // a transition takes the old running scene here
     running_ = next;
+    if (!takenOver) changeCompleted_ = true;
     next->release();
     releaseLeaving();
 }
@@ -165,6 +172,7 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     transition->onExit();
     transition->autorelease();  // it is still on the call stack: let it die at the frame's end
     setTouchEnabled(true);
+    changeCompleted_ = true;
 }
 
 // ---- frame loop
@@ -241,12 +249,16 @@ void Director::drawScreen(Renderer& renderer) {
 
 void Director::drawFrame(float dt) {
     if (dt <= 0) dt = float(animationInterval_);
+    inFrame_ = true;
     FrameClock::advance();
     ++totalFrames_;
     if (next_) setNextScene();
     dispatchQueuedInput();
     Stage& stage = Stage::get();
     stage.scheduler().update(dt);
+    // The pictures asked for up to now are decoded before anything is drawn, whether the
+    // screen is drawn this frame or not, so a picture that fails to decode is reported here.
+    TextureCache::getInstance()->finishDecoding();
     if (running_) {
         stage.tellRendererDesignSize();
         Renderer& renderer = stage.renderer();
@@ -256,6 +268,41 @@ void Director::drawFrame(float dt) {
     }
     closedOverlays_.clear();
     AutoreleasePool::instance().drain();
+    inFrame_ = false;
+    // Only now are the scenes that left gone (the pool held the last of them), and with them
+    // the last users of their pictures.
+    if (changeCompleted_) {
+        changeCompleted_ = false;
+        releaseUnusedTextures();
+    }
+    if (lowMemory_) releaseUnusedMemory();
+}
+
+void Director::releaseUnusedTextures() {
+    // (Handing freed pages back costs milliseconds: only the low-memory call does it.)
+    TextureCache::getInstance()->removeUnusedTextures();
+    ++memoryReleases_;
+}
+
+void Director::releaseUnusedMemory() {
+    // Inside a frame a picture handed out and not yet retained would look unused: wait for the
+    // frame's end.
+    if (inFrame_) {
+        lowMemory_ = true;
+        return;
+    }
+    lowMemory_ = false;
+    TextureCache::getInstance()->removeUnusedTextures();
+    Label::releaseUnusedFonts();
+    returnFreedMemory();
+}
+
+void Director::returnFreedMemory() {
+#if defined(__GLIBC__)
+    // Pictures are decoded on worker threads, so their pixels come from those threads' heaps,
+    // where freed blocks between live ones stay with the process: hand the free pages back.
+    malloc_trim(0);
+#endif
 }
 
 bool Director::captureScreen(Image& out) {

@@ -86,6 +86,18 @@ public:
     void closeOverlay();
     Overlay* getOverlay() const { return overlay_.get(); }
 
+    // ---- memory. What is cached only to be found again follows the screen: at the end of the
+    // frame in which a change of scene is complete (its transition over), every cached picture
+    // no node uses any more is released. A host calls releaseUnusedMemory() when the system is
+    // short of memory (a phone's memory warning): it releases at once every cached picture and
+    // font that nothing on show (or kept for later, like the skeleton cache) uses, and hands the
+    // memory freed back to the system. Either way
+    // what is needed again is simply loaded again. Called during a frame, it acts at the
+    // frame's end.
+    void releaseUnusedMemory();
+    // Changes of scene after which unused pictures were released (for tests and statistics).
+    uint64_t getMemoryReleases() const { return memoryReleases_; }
+
     // Draws the running scene onto the screen, at the frame's pixel size, and reads it back
     // (rows from the top). Draws only: no time passes and no frame is counted. False without
     // pixels (the null renderer) or when the screen cannot be read back.
@@ -104,6 +116,10 @@ private:
     bool overlayTakes(const InputEvent& e, Vec2 location);
     void drawScreen(Renderer& renderer);
 
+    void releaseUnusedTextures();
+    // Gives the pages freed memory leaves unused back to the system.
+    static void returnFreedMemory();
+
     std::vector<Scene*> stack_;  // retained
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;       // retained while pending
@@ -112,6 +128,10 @@ private:
     bool displayStats_ = false;
     double animationInterval_ = 1.0 / 60.0;
     uint64_t totalFrames_ = 0;
+    bool changeCompleted_ = false;  // a scene change was completed this frame
+    uint64_t memoryReleases_ = 0;
+    bool inFrame_ = false;    // inside drawFrame
+    bool lowMemory_ = false;  // a low-memory call came during the frame
     std::map<int, RefPtr<Touch>> touches_;  // touches in progress, by id
     std::unique_ptr<Overlay> overlay_;
     std::vector<std::unique_ptr<Overlay>> closedOverlays_;  // destroyed at the frame's end

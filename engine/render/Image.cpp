@@ -35,6 +35,8 @@ std::nullopt_t fail(std::string* error, std::string text) {
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
+}  // namespace
+
 // What a PNG costs, judged from its header and its chunks' lengths before anything is
 // allocated: its pixels must be within the budget, and its compressed pixels (the IDAT
 // chunks) enough for the rows the header promises. False, with the reason, for one that is
@@ -79,8 +81,6 @@ bool pngWithinBudget(std::span<const uint8_t> data, std::string* error) {
     }
     return true;
 }
-
-}  // namespace
 
 void Image::flipRows() {
     const size_t row = rowBytes();

@@ -48,6 +48,12 @@ bool isJpeg(std::span<const uint8_t> data);
 
 // A picture file in either format, told apart by its first bytes, whatever its name says.
 std::optional<Image> decodeImage(std::span<const uint8_t> data, std::string* error = nullptr);
+// What a PNG costs, judged from its header and its chunks' lengths before anything is
+// allocated: its pixels must be within the budget, and its compressed pixels (the IDAT
+// chunks) enough for the rows the header promises. False, with the reason, for one that is
+// not; a file this cannot make sense of is left to the decoder to refuse. decodeImage checks
+// it too; a caller that sizes a texture from the header alone must check it first.
+bool pngWithinBudget(std::span<const uint8_t> data, std::string* error = nullptr);
 
 struct JpegOptions {
     int quality = 90;          // 1..100

@@ -223,43 +223,61 @@ void copyRow(size_t channels, const uint8_t* in, uint8_t* out, size_t width) {
     }
 }
 
-}  // namespace
+// What the chunks of a file this path takes say: the picture's size and layout, and its zlib
+// stream in parts. False for any other file.
+struct Layout {
+    uint32_t width = 0, height = 0;
+    size_t channels = 0;
+    std::vector<std::span<const uint8_t>> parts;
+};
 
-std::optional<Image> decodeSimple(std::span<const uint8_t> file) {
+bool readLayout(std::span<const uint8_t> file, Layout& out) {
     if (file.size() < sizeof kSignature || std::memcmp(file.data(), kSignature, sizeof kSignature) != 0)
-        return std::nullopt;
+        return false;
     size_t pos = sizeof kSignature;
     Chunk chunk;
-    if (!readChunk(file, pos, chunk) || chunk.type != tag("IHDR") || chunk.data.size() != 13) return std::nullopt;
+    if (!readChunk(file, pos, chunk) || chunk.type != tag("IHDR") || chunk.data.size() != 13) return false;
     const uint8_t* h = chunk.data.data();
     const uint32_t width = be32(h), height = be32(h + 4);
+    out.width = width;
+    out.height = height;
     const uint8_t depth = h[8], colourType = h[9];
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return std::nullopt;
-    if (depth != 8 || h[10] != 0 || h[11] != 0 || h[12] != 0) return std::nullopt;
-    size_t channels = 0;
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    if (depth != 8 || h[10] != 0 || h[11] != 0 || h[12] != 0) return false;
+    size_t& channels = out.channels;
     switch (colourType) {
         case 0: channels = 1; break;
         case 2: channels = 3; break;
         case 4: channels = 2; break;
         case 6: channels = 4; break;
-        default: return std::nullopt;
+        default: return false;
     }
 
     // The IDAT chunks, one after another, then IEND as the file's last bytes.
-    std::vector<std::span<const uint8_t>> parts;
+    std::vector<std::span<const uint8_t>>& parts = out.parts;
     bool ended = false;
     while (pos < file.size()) {
-        if (!readChunk(file, pos, chunk)) return std::nullopt;
+        if (!readChunk(file, pos, chunk)) return false;
         if (chunk.type == tag("IDAT")) {
             parts.push_back(chunk.data);
         } else if (chunk.type == tag("IEND") && chunk.data.empty() && !parts.empty()) {
             ended = true;
             break;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    if (!ended || pos != file.size()) return std::nullopt;
+    return ended && pos == file.size();
+}
+
+}  // namespace
+
+std::optional<Image> decodeSimple(std::span<const uint8_t> file) {
+    Layout layout;
+    if (!readLayout(file, layout)) return std::nullopt;
+    const uint32_t width = layout.width, height = layout.height;
+    const size_t channels = layout.channels;
+    const auto& parts = layout.parts;
     std::vector<uint8_t> joined;
     std::span<const uint8_t> stream = parts.front();
     if (parts.size() > 1) {
@@ -307,6 +325,14 @@ std::optional<Image> decodeSimple(std::span<const uint8_t> file) {
         prior = row + 1;
     }
     return image;
+}
+
+bool simpleSize(std::span<const uint8_t> file, uint32_t& width, uint32_t& height) {
+    Layout layout;
+    if (!readLayout(file, layout)) return false;
+    width = layout.width;
+    height = layout.height;
+    return true;
 }
 
 }  // namespace engine::png

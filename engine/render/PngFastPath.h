@@ -9,6 +9,7 @@
 // Anything else (another chunk, another format, a damaged or truncated file) is left to the
 // general decoder, which decides it: the result for a file taken here is the one that decoder
 // gives, byte for byte.
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -18,5 +19,10 @@ namespace engine::png {
 
 // The decoded, premultiplied picture; nullopt when the file is not one this path takes.
 std::optional<Image> decodeSimple(std::span<const uint8_t> data);
+
+// Whether the file is one this path takes as far as its chunks tell (signature, header, every
+// CRC, the chunk order), and its size; nothing is inflated. What it accepts can still fail to
+// decode, but only through a damaged zlib stream or filter byte, which the CRCs did not catch.
+bool simpleSize(std::span<const uint8_t> data, uint32_t& width, uint32_t& height);
 
 }  // namespace engine::png

@@ -3,9 +3,14 @@
 // pixels, on the CPU until a GL renderer first draws it, then on the GPU only. The size is known
 // without any GL context, so content sizes and hit tests do not depend on the renderer.
 //
+// A texture may be made while its picture is still being decoded on another thread: its size is
+// known from the file's header, and its pixels are waited for when first needed (or when the
+// texture cache ends the decodes of a frame).
+//
 // A render target's texture starts transparent and is drawn into by the GPU; its rows are stored
 // bottom first, as framebuffer content is, and sprites showing it flip it upright.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 
 namespace engine {
 
+class BackgroundDecode;
 class Texture2D;
 
 // Whoever keeps a texture's GPU copy (the GL renderer that uploaded it).
@@ -37,6 +43,9 @@ public:
     static Texture2D* createEmpty(std::string name = {});
     // The drawing surface of a render target, transparent to start with.
     static Texture2D* createRenderTarget(int width, int height);
+    // A texture of `width` x `height` pixels whose picture `decode` is decoding.
+    static Texture2D* createDecoding(int width, int height, std::shared_ptr<BackgroundDecode> decode,
+                                     std::string name);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width_; }
@@ -47,11 +56,19 @@ public:
     // Rows stored from the bottom (framebuffer content).
     bool isBottomUp() const { return bottomUp_; }
     bool isRenderTarget() const { return renderTarget_; }
+    // Whether its picture is still being decoded.
+    bool isDecoding() const { return decode_ != nullptr; }
+    // Waits for the picture, if it is being decoded. False when it did not decode (or not to the
+    // size its header gave): the texture then has no pixels and draws transparent.
+    bool finishDecoding();
 
     // ---- for the renderer
     // The CPU copy of the pixels in storage order (empty once the GPU holds them, and for a
     // render target that has never been taken off the GPU).
-    std::vector<uint8_t>& cpuPixels() { return cpuPixels_; }
+    std::vector<uint8_t>& cpuPixels() {
+        if (decode_) finishDecoding();
+        return cpuPixels_;
+    }
     struct Gpu {
         TextureResidency* owner = nullptr;
         uint32_t texture = 0;
@@ -71,6 +88,8 @@ private:
     bool bottomUp_;
     bool renderTarget_;
     Gpu gpu_;
+    std::shared_ptr<BackgroundDecode> decode_;
+    bool decodeFailed_ = false;
 };
 
 }  // namespace engine

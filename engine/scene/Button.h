@@ -81,6 +81,10 @@ public:
     std::string assetFile() const override;
     // The file of the normal picture, whatever the button shows now.
     const std::string& getNormalFile() const { return normal_.file; }
+    // The pictures of the normal, pressed and disabled states (null where a state has none).
+    std::vector<Texture2D*> getTextures() const {
+        return {normal_.texture.get(), pressed_.texture.get(), disabled_.texture.get()};
+    }
     void writeDumpFields(JsonWriter& out) const override;
 
     // The one callback; a new one replaces the old.

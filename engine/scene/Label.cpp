@@ -260,11 +260,23 @@ void wrapParagraph(FT_Face face, const std::vector<Measured>& items, FT_Pos maxW
 
 }  // namespace
 
+namespace {
+// Fonts by full path. Font is private to Label: the map holds it opaquely.
+std::unordered_map<std::string, std::shared_ptr<void>>& fontCache() {
+    static std::unordered_map<std::string, std::shared_ptr<void>> cache;
+    return cache;
+}
+}  // namespace
+
+size_t Label::releaseUnusedFonts() {
+    return std::erase_if(fontCache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 std::shared_ptr<Label::Font> Label::loadFont(const std::string& file) {
-    static std::unordered_map<std::string, std::shared_ptr<Font>> cache;  // by full path
+    auto& cache = fontCache();
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (!path.empty())
-        if (auto it = cache.find(path); it != cache.end()) return it->second;
+        if (auto it = cache.find(path); it != cache.end()) return std::static_pointer_cast<Font>(it->second);
     // Reading logs the missing or unreadable file itself.
     auto bytes = FileUtils::getInstance()->getDataFromFile(file);
     if (!bytes) return nullptr;

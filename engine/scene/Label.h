@@ -80,6 +80,10 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
+    // Forgets the fonts no label uses now (their files are read again when asked for); returns
+    // how many. Each label renders its own picture, so that goes with the label.
+    static size_t releaseUnusedFonts();
+
 private:
     struct Font;
     struct Layout;

@@ -1,8 +1,10 @@
 #include "scene/RenderTexture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -68,6 +70,7 @@ void RenderTexture::begin() { beginOn(renderer()); }
 
 void RenderTexture::beginOn(Renderer& r) {
     ++openBegins_;
+    blank_ = false;
     if (isEmpty()) r.pushDiscardTarget();
     else r.pushTarget(target(r));
 }
@@ -88,6 +91,8 @@ void RenderTexture::endOn(Renderer& r) {
 void RenderTexture::clear(float r, float g, float b, float a) {
     beginWithClear(r, g, b, a);
     end();
+    // Cleared whole to transparent, and no begin() still open to draw more.
+    if (r == 0 && g == 0 && b == 0 && a == 0 && openBegins_ == 0) blank_ = true;
 }
 
 Image RenderTexture::readPixels() {
@@ -140,6 +145,10 @@ void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
 
 void RenderTexture::draw(Renderer& r, const AffineTransform& toWorld) {
     if (isEmpty()) return;
+    // A transparent picture (zero in every premultiplied channel) leaves what is under it as it
+    // is whenever the blend keeps the destination where the source alpha and colour are 0.
+    const uint32_t keeps[] = {blend::ONE, blend::ONE_MINUS_SRC_ALPHA, blend::ONE_MINUS_SRC_COLOR};
+    if (blank_ && std::find(std::begin(keeps), std::end(keeps), blend_.dst) != std::end(keeps)) return;
     const Rect all(Vec2::zero(), texture_->getContentSize());
     r.drawQuad(texture_.get(), blend_, toWorld, getContentSize(), texCoordsFor(*texture_, all, false, false),
                premultipliedColor(color_, getDisplayedOpacity()));

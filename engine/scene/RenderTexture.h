@@ -11,6 +11,10 @@
 // large (the frame's pixels by default), placed so that the target's pixel (0, 0) sees the
 // design point `origin`; the target then holds what that part of the screen would show.
 //
+// Until something is drawn into it, it is known to be transparent: it costs nothing on the GPU
+// (no surface made, cleared or drawn) until its first begin(), and shows as the nothing it is.
+// A clear to transparent with nothing drawn after it makes it so again.
+//
 // A render texture of zero size logs one line and is an empty node: begin() and end() still
 // pair up, and what is drawn between them goes nowhere.
 #include <optional>
@@ -32,6 +36,8 @@ public:
     const char* typeName() const override { return "RenderTexture"; }
     Texture2D* getTexture() const { return texture_.get(); }
     bool isEmpty() const { return !texture_ || texture_->isEmpty(); }
+    // Whether nothing has been drawn into it since it was made or last cleared to transparent.
+    bool isBlank() const { return blank_; }
 
     // ---- drawing into it (queued in the director's renderer)
     void begin();
@@ -81,6 +87,7 @@ protected:
     Rect fullRect_;
     Rect fullViewport_;
     bool autoDraw_ = false;
+    bool blank_ = true;
     std::optional<Color4F> autoClear_;
     BlendFunc blend_;
     int openBegins_ = 0;  // begin() calls not yet ended

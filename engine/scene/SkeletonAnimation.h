@@ -30,6 +30,8 @@ public:
 
     const std::shared_ptr<const skeleton::SkeletonData>& getSkeletonData() const { return data_; }
     const std::string& getSkeletonFile() const { return file_; }
+    // The atlas (its pages hold their textures); null when none loaded.
+    const skeleton::Atlas* getAtlas() const { return atlas_.get(); }
 
 private:
     SkeletonRenderer() = default;

@@ -194,7 +194,9 @@ TEST(SkeletonAtlas, ARegionOutsideItsPageIsRefusedWithItsReason) {
             << log.lines[0];
         EXPECT_EQ(log.lines[1], "asset unreadable: \"big.atlas\"");
         // A header size is checked before any texture is loaded.
-        if (c.textureSize == 0) EXPECT_TRUE(textures.requested.empty()) << c.text;
+        if (c.textureSize == 0) {
+            EXPECT_TRUE(textures.requested.empty()) << c.text;
+        }
     }
 }
 

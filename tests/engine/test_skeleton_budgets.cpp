@@ -14,7 +14,10 @@ using skeleton_test::LogCapture;
 template <class Item>
 std::string repeated(size_t count, Item item) {
     std::string out;
-    for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + item(i);
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += ',';
+        out += item(i);
+    }
     return out;
 }
 

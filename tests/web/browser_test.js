@@ -730,4 +730,6 @@ async function main() {
   console.log('all browser checks passed');
 }
 
-main().catch((e) => { console.error('browser_test: ' + (e.stack || e)); process.exit(1); });
+// Run as a program it tests; required (by the page's benchmark) it lends its browser helpers.
+if (require.main === module) main().catch((e) => { console.error('browser_test: ' + (e.stack || e)); process.exit(1); });
+module.exports = {Browser, openPage, until};
