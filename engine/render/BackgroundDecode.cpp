@@ -47,12 +47,6 @@ private:
         started_ = true;
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         unsigned n = std::clamp(cores - 1, 1u, 4u);
-#if defined(__SANITIZE_ADDRESS__)
-        // LeakSanitizer's exit check (GCC 12's, on this glibc) can crash reading the main
-        // thread's dynamic TLS in a windowed run once other threads have decoded: a sanitizer
-        // build decodes where it waits unless told otherwise. Its engine tests ask for workers.
-        n = 0;
-#endif
         // NURSERY_DECODE_THREADS=N sets the count (0: every decode where it is awaited).
         if (const char* set = std::getenv("NURSERY_DECODE_THREADS"); set && *set)
             n = unsigned(std::clamp(std::atoi(set), 0, 16));
