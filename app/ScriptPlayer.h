@@ -1,9 +1,10 @@
 #pragma once
 // A script replayed one frame at a time, for a platform whose frame loop calls the game back
 // (a browser's animation frames) rather than letting the session run the script to its end.
-// Each command starts when the one before it has finished and does, frame for frame, what
-// Session::execute does (the node commands find their node when they start), so a script
-// replayed this way writes the same trace as the same script and seed run headless.
+// Each command starts when the one before it has finished and is interpreted by the session
+// (Session::beginCommand, which Session::execute follows too), its steps then taken one frame
+// at a time, so a script replayed this way writes the same trace as the same script and seed
+// run headless.
 //
 //   ScriptPlayer player(session, commands);
 //   // every animation frame:
@@ -14,8 +15,7 @@
 #include <vector>
 
 #include "Script.h"
-
-class Session;
+#include "Session.h"
 
 class ScriptPlayer {
 public:
@@ -32,20 +32,14 @@ public:
     std::function<void(const ScriptCommand&)> onFileCommand;
 
 private:
-    // One touch or key (or nothing) queued, then `frames` frames.
-    struct Step {
-        std::function<void()> input;
-        long frames = 1;
-    };
-    // Queues the steps of a command that passes frames; runs any other command at once.
+    // Queues the steps of a command (Session::beginCommand, the script's one interpreter).
     // False when the script quits.
     bool begin(const ScriptCommand& command);
-    void touchSteps(int phase, float x, float y);
 
     Session& session_;
     std::vector<ScriptCommand> script_;
     size_t next_ = 0;
-    std::deque<Step> steps_;
+    std::deque<Session::Step> steps_;
     bool finished_ = false;
     bool quit_ = false;
 };

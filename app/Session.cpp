@@ -283,22 +283,46 @@ bool Session::screenshot(const std::string& file) {
 
 std::string Session::dump() const { return dumpRunningScene(frames_); }
 
-bool Session::execute(const ScriptCommand& c) {
+bool Session::beginCommand(const ScriptCommand& c, std::deque<Step>& steps) {
     using K = ScriptCommand::Kind;
-    if (ended_) return false;
+    using Kind = InputEvent::Kind;
     const auto& n = c.numbers;
+    auto touch = [this, &steps](Kind phase, Vec2 p) { steps.push_back({[this, phase, p] { queueTouch(phase, p); }, 1}); };
+    auto tapAt = [&touch](Vec2 p) {
+        touch(Kind::TouchBegan, p);
+        touch(Kind::TouchEnded, p);
+    };
     switch (c.kind) {
         case K::Wait:
-        case K::Frames: frames(c.frames); break;
-        case K::Tap: tap({n[0], n[1]}); break;
-        case K::Down: down({n[0], n[1]}); break;
-        case K::Move: move({n[0], n[1]}); break;
-        case K::Up: up({n[0], n[1]}); break;
-        case K::Drag: drag({n[0], n[1]}, {n[2], n[3]}, n[4]); break;
-        case K::TapNode: tapNode(c.file, c.index); break;
-        case K::DownNode: downNode(c.file, c.index); break;
-        case K::UpNode: upNode(c.file, c.index); break;
-        case K::Key: key(c.key); break;
+        case K::Frames: steps.push_back({nullptr, c.frames}); break;
+        case K::Tap: tapAt({n[0], n[1]}); break;
+        case K::Down: touch(Kind::TouchBegan, {n[0], n[1]}); break;
+        case K::Move: touch(Kind::TouchMoved, {n[0], n[1]}); break;
+        case K::Up: touch(Kind::TouchEnded, {n[0], n[1]}); break;
+        case K::Drag: {
+            const Vec2 from(n[0], n[1]), to(n[2], n[3]);
+            touch(Kind::TouchBegan, from);
+            for (const Vec2& p : dragMoves(from, to, n[4])) touch(Kind::TouchMoved, p);
+            touch(Kind::TouchEnded, to);
+            break;
+        }
+        case K::TapNode:
+        case K::DownNode:
+        case K::UpNode: {
+            // Without the node the frames the command takes pass all the same, so a script's
+            // timing does not depend on what it hits.
+            const char* verb = c.kind == K::TapNode ? "tapnode" : c.kind == K::DownNode ? "downnode" : "upnode";
+            const auto p = nodeCentre(verb, c.file, c.index);
+            if (!p) steps.push_back({nullptr, c.kind == K::TapNode ? 2 : 1});
+            else if (c.kind == K::TapNode) tapAt(*p);
+            else touch(c.kind == K::DownNode ? Kind::TouchBegan : Kind::TouchEnded, *p);
+            break;
+        }
+        case K::Key: {
+            const int code = c.key;
+            steps.push_back({[this, code] { queueKey(code); }, 1});
+            break;
+        }
         case K::Background: background(); break;
         case K::Foreground: foreground(); break;
         case K::Dump: {
@@ -317,6 +341,18 @@ bool Session::execute(const ScriptCommand& c) {
         case K::Screenshot: screenshot(c.file); break;
         case K::Banner: Java_org_nursery_app_AppActivity_BannerAdLoaded(nullptr, nullptr, n[0]); break;
         case K::Quit: return false;
+    }
+    return true;
+}
+
+bool Session::execute(const ScriptCommand& c) {
+    if (ended_) return false;
+    std::deque<Step> steps;
+    if (!beginCommand(c, steps)) return false;
+    for (const Step& step : steps) {
+        if (ended_) break;
+        if (step.input) step.input();
+        frames(step.frames);
     }
     return !ended_;
 }

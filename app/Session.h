@@ -7,6 +7,7 @@
 // device, an offscreen renderer, the recording host, and frames that pass only when asked. The
 // window runner (WindowRunner.h) gives it a window's renderer, real sound, the desktop host and
 // a hook that paces each frame and brings in the window's input.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,16 @@ public:
     static bool readScript(std::istream& script, std::vector<ScriptCommand>& commands, std::string& error);
     // Applies one command. Returns false when the command asks to quit or the session ended.
     bool execute(const ScriptCommand& command);
+    // What a command does, as the one interpreter of the script that both execute() and the
+    // frame-at-a-time ScriptPlayer follow: a command that passes frames becomes steps (one touch
+    // or key, or nothing, queued, then that many frames), appended to `steps`; a node command
+    // finds its node now; a command that passes no frame (background, foreground, dump,
+    // screenshot, banner) is applied at once. False for quit.
+    struct Step {
+        std::function<void()> input;
+        long frames = 1;
+    };
+    bool beginCommand(const ScriptCommand& command, std::deque<Step>& steps);
 
     // ---- the script's verbs
     void frames(long n);

@@ -14,6 +14,7 @@
 #include "Options.h"
 #include "Session.h"
 #include "WindowRunner.h"
+#include "nursery/nursery.h"
 
 namespace {
 
@@ -77,20 +78,60 @@ std::vector<bool> fillClosedStandardStreams() {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Headless: the script is read and applied as it comes (standard input without --script).
-int runHeadless(const Options& options, std::istream& script, const Session::TraceLine& traceLine,
-                const TraceWriter* trace) {
-    std::string error;
-    Platform platform;
+// Headless: the game through its C interface, the script read and applied as it comes
+// (standard input without --script).
+int runHeadless(const Options& options, std::istream& script, TraceWriter* trace) {
+    struct Lines {
+        TraceWriter* trace;
+        nursery_game* game = nullptr;
+        bool stopWhenMade = false;
+    } lines{trace};
+    nursery_config config;
+    nursery_config_init(&config);
+    config.width = options.screenWidth;
+    config.height = options.screenHeight;
+    config.seed = options.seed;
+    config.assets = options.assets.c_str();
+    std::vector<const char*> art;
+    for (const auto& folder : options.art) art.push_back(folder.c_str());
+    config.art = art.data();
+    config.art_count = art.size();
+    config.writable = options.writable ? options.writable->c_str() : nullptr;
+    config.first_scene = options.scene ? options.scene->c_str() : nullptr;
+    config.line_user = &lines;
     // A trace that can no longer be written ends the run: nothing more of it would be kept.
-    if (trace) platform.afterFrame = [trace] { return !trace->failed(); };
-    Session session(options, traceLine, std::move(platform));
-    if (!session.start(error)) {
-        std::cerr << "nursery: " << error << '\n';
+    config.trace_line = [](void* user, const char* line) {
+        auto& l = *static_cast<Lines*>(user);
+        if (!l.trace) return;
+        l.trace->write(line);
+        if (!l.trace->failed()) return;
+        if (l.game) nursery_stop(l.game);
+        else l.stopWhenMade = true;
+    };
+    if (nursery_create(&config, &lines.game) != NURSERY_OK) {
+        std::cerr << "nursery: " << nursery_last_error() << '\n';
         return 2;
     }
-    const int code = session.runScript(script, error);
-    if (code != 0) std::cerr << "nursery: script " << error << '\n';
+    if (lines.stopWhenMade) nursery_stop(lines.game);
+    int code = 0;
+    std::string line, error;
+    for (int number = 1;; ++number) {
+        const ScriptRead read = readScriptLine(script, line, number, error);
+        if (read == ScriptRead::Bad) {
+            std::cerr << "nursery: script " << error << '\n';
+            code = 2;
+            break;
+        }
+        if (read == ScriptRead::End) break;
+        const nursery_status status = nursery_script_line(lines.game, line.data(), line.size());
+        if (status == NURSERY_STOPPED) break;
+        if (status != NURSERY_OK) {
+            std::cerr << "nursery: script " << nursery_last_error() << '\n';
+            code = 2;
+            break;
+        }
+    }
+    nursery_destroy(lines.game);
     return code;
 }
 
@@ -225,7 +266,7 @@ int main(int argc, char** argv) {
     int code = options->monkeySeconds
                    ? runMonkey(*options, traceLine)
                    : options->headless
-                         ? runHeadless(*options, options->script ? scriptFile : std::cin, traceLine, out)
+                         ? runHeadless(*options, options->script ? scriptFile : std::cin, out)
                          : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);
     if (trace && !trace->finish()) {
         std::cerr << "nursery: " << trace->why() << '\n';

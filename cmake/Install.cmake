@@ -65,6 +65,41 @@ add_custom_target(screenshots
   COMMENT "Taking the metadata's screenshot into ${made}/screenshots"
   VERBATIM)
 
+# ---- the embeddable library: `cmake --install` also lays out
+#   P/include/nursery/nursery.h                      the C interface
+#   P/LIBDIR/libnursery.so.1.0.0 (.so.1, .so)        the shared library
+#   P/LIBDIR/libnursery.a                            the static archive
+#   P/LIBDIR/pkgconfig/nursery.pc                    for pkg-config
+#   P/LIBDIR/cmake/nursery/                          for find_package(nursery): nursery::nursery
+# (LIBDIR: lib, or lib/<multiarch> under /usr). The library finds the pack relative to its own
+# folder, so an installed tree can be moved. These are the component "library": the Debian
+# package (the game) leaves them out; `cmake --install` without --component installs them.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+file(RELATIVE_PATH pack_from_library /${CMAKE_INSTALL_LIBDIR} /${NURSERY_INSTALL_PACK_DIR})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/embed/nursery.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS NURSERY_PACK_FROM_LIBRARY="${pack_from_library}")
+install(FILES ${CMAKE_SOURCE_DIR}/include/nursery/nursery.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nursery COMPONENT library)
+install(TARGETS nursery_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+install(FILES ${NURSERY_STATIC} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+# What a program linking the static archive needs besides it (pkg-config --static), as plain
+# -l flags, so that compiling against the shared library needs no other package's headers.
+set(NURSERY_PC_LIBS_PRIVATE "-lEGL -lGLESv2 -lspng -lfreetype -ljpeg -lsimdjson -lpugixml -lz")
+if(DEFLATE_FOUND)
+  string(APPEND NURSERY_PC_LIBS_PRIVATE " -ldeflate")
+endif()
+string(APPEND NURSERY_PC_LIBS_PRIVATE " -lstdc++ -lm")
+# pkg-config and CMake both find the prefix from where their file is, not from a fixed path.
+file(RELATIVE_PATH NURSERY_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+file(RELATIVE_PATH NURSERY_CMAKE_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/cmake/nursery /)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/embed/nursery.pc.in ${made}/nursery.pc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/embed/nurseryConfig.cmake.in ${made}/nurseryConfig.cmake @ONLY)
+write_basic_package_version_file(${made}/nurseryConfigVersion.cmake VERSION ${PROJECT_VERSION}
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${made}/nursery.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
+install(FILES ${made}/nurseryConfig.cmake ${made}/nurseryConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nursery COMPONENT library)
+
 # ---- the Debian package (scripts/package)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nursery)
@@ -85,4 +120,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NURSERY_HOMEPAGE}")
 # The libraries the program links, as dpkg-shlibdeps finds them on this system.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The game's package holds the game alone (the default component), not the library for developers.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};nursery;Unspecified;/")
 include(CPack)
+

@@ -1,0 +1,300 @@
+// The C interface as a host sees it: linked against libnursery.so alone, as an embedding
+// application is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "nursery/nursery.h"
+
+namespace {
+
+struct Lines {
+    std::vector<std::string> trace, log;
+    static void onTrace(void* user, const char* line) { static_cast<Lines*>(user)->trace.emplace_back(line); }
+    static void onLog(void* user, const char* line) { static_cast<Lines*>(user)->log.emplace_back(line); }
+    bool traced(const std::string& part) const {
+        for (const auto& l : trace)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+nursery_config configWith(Lines& lines) {
+    nursery_config config;
+    nursery_config_init(&config);
+    config.trace_line = Lines::onTrace;
+    config.log_line = Lines::onLog;
+    config.line_user = &lines;
+    return config;
+}
+
+// A running game, destroyed at the end of the test.
+struct RunningGame {
+    Lines lines;
+    nursery_game* game = nullptr;
+    explicit RunningGame(std::function<void(nursery_config&)> adjust = {}) {
+        nursery_config config = configWith(lines);
+        if (adjust) adjust(config);
+        EXPECT_EQ(nursery_create(&config, &game), NURSERY_OK) << nursery_last_error();
+    }
+    ~RunningGame() {
+        if (game) nursery_destroy(game);
+    }
+};
+
+using Call = std::function<nursery_status(nursery_game*)>;
+struct NamedCall {
+    const char* name;
+    Call call;
+};
+
+// Every function that takes the game, with good arguments otherwise.
+std::vector<NamedCall> everyGameCall() {
+    static char buffer[16];
+    return {
+        {"destroy", [](nursery_game* g) { return nursery_destroy(g); }},
+        {"frame", [](nursery_game* g) { return nursery_frame(g); }},
+        {"touch", [](nursery_game* g) { return nursery_touch(g, NURSERY_TOUCH_BEGAN, 1, 1); }},
+        {"key", [](nursery_game* g) { return nursery_key(g, NURSERY_KEY_BACK); }},
+        {"background", [](nursery_game* g) { return nursery_background(g); }},
+        {"foreground", [](nursery_game* g) { return nursery_foreground(g); }},
+        {"banner", [](nursery_game* g) { return nursery_banner(g, 50); }},
+        {"ask_exit", [](nursery_game* g) { return nursery_ask_exit(g, [](void*, int) {}, nullptr); }},
+        {"screenshot", [](nursery_game* g) { return nursery_screenshot(g, "/tmp/never.png"); }},
+        {"dump", [](nursery_game* g) {
+             size_t length = 0;
+             return nursery_dump(g, buffer, sizeof buffer, &length);
+         }},
+        {"node_centre", [](nursery_game* g) {
+             double x, y;
+             return nursery_node_centre(g, "Splash_Bg.png", 1, &x, &y);
+         }},
+        {"script_line", [](nursery_game* g) { return nursery_script_line(g, "frames 1", 8); }},
+        {"stop", [](nursery_game* g) { return nursery_stop(g); }},
+        {"frames_passed", [](nursery_game* g) {
+             unsigned long long n;
+             return nursery_frames_passed(g, &n);
+         }},
+    };
+}
+
+TEST(EmbedApi, EveryCallRefusesANullOrStaleHandle) {
+    nursery_game* stale = nullptr;
+    {
+        RunningGame running;
+        stale = running.game;
+    }
+    ASSERT_NE(stale, nullptr);
+    for (const auto& [name, call] : everyGameCall()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(call(nullptr), NURSERY_ERROR_NULL_HANDLE);
+        EXPECT_STRNE(nursery_last_error(), "");
+        EXPECT_EQ(call(stale), NURSERY_ERROR_STALE_HANDLE);
+        EXPECT_STRNE(nursery_last_error(), "");
+    }
+    // A new game does not make an old handle good again.
+    RunningGame next;
+    EXPECT_EQ(nursery_frame(stale), NURSERY_ERROR_STALE_HANDLE);
+    EXPECT_EQ(nursery_frame(next.game), NURSERY_OK);
+    EXPECT_STREQ(nursery_last_error(), "");
+}
+
+TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
+    RunningGame running;
+    nursery_game* g = running.game;
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const std::string tooLong(NURSERY_MAX_STRING + 1, 'a');
+    double x = 0, y = 0;
+    size_t length = 0;
+    char small[4];
+    const struct {
+        const char* what;
+        std::function<nursery_status()> call;
+        nursery_status expected;
+    } cases[] = {
+        {"config_init(null)", [] { return nursery_config_init(nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"touch phase 7", [&] { return nursery_touch(g, 7, 1, 1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"touch x NaN", [&] { return nursery_touch(g, NURSERY_TOUCH_BEGAN, nan, 1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"touch y infinite", [&] { return nursery_touch(g, NURSERY_TOUCH_MOVED, 1, -inf); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"key -1", [&] { return nursery_key(g, -1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"banner NaN", [&] { return nursery_banner(g, nan); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"banner -1", [&] { return nursery_banner(g, -1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"ask_exit null", [&] { return nursery_ask_exit(g, nullptr, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"screenshot null", [&] { return nursery_screenshot(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"screenshot too long", [&] { return nursery_screenshot(g, tooLong.c_str()); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"screenshot unwritable", [&] { return nursery_screenshot(g, "/nonexistent/dir/a.png"); }, NURSERY_ERROR_IO},
+        {"dump null length", [&] { return nursery_dump(g, small, sizeof small, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"dump null buffer", [&] { return nursery_dump(g, nullptr, 8, &length); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"dump too small", [&] { return nursery_dump(g, small, sizeof small, &length); }, NURSERY_ERROR_BUFFER_TOO_SMALL},
+        {"node_centre null file", [&] { return nursery_node_centre(g, nullptr, 1, &x, &y); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"node_centre null x", [&] { return nursery_node_centre(g, "a.png", 1, nullptr, &y); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"node_centre k 0", [&] { return nursery_node_centre(g, "a.png", 0, &x, &y); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"node_centre none", [&] { return nursery_node_centre(g, "no-such.png", 1, &x, &y); }, NURSERY_ERROR_NOT_FOUND},
+        {"script_line null", [&] { return nursery_script_line(g, nullptr, 0); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"script_line bad", [&] { return nursery_script_line(g, "fly 1 2", 7); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_line too long", [&] { return nursery_script_line(g, tooLong.data(), tooLong.size()); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_line NUL", [&] { return nursery_script_line(g, "wait 1\0x", 8); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"frames_passed null", [&] { return nursery_frames_passed(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.expected);
+        EXPECT_STRNE(nursery_last_error(), "");
+    }
+    // The game plays on after all of them.
+    EXPECT_EQ(nursery_script_line(g, "frames 2", 8), NURSERY_OK);
+    unsigned long long frames = 0;
+    EXPECT_EQ(nursery_frames_passed(g, &frames), NURSERY_OK);
+    EXPECT_EQ(frames, 2u);
+}
+
+TEST(EmbedApi, CreateChecksItsConfig) {
+    Lines lines;
+    nursery_game* game = reinterpret_cast<nursery_game*>(1);
+    const char* nullArt[] = {nullptr};
+    const std::string tooLong(NURSERY_MAX_STRING + 1, 'a');
+    const struct {
+        const char* what;
+        std::function<void(nursery_config&)> adjust;
+        nursery_status expected;
+    } cases[] = {
+        {"width 0", [](nursery_config& c) { c.width = 0; }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"height huge", [](nursery_config& c) { c.height = 1 << 30; }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"drawing 9", [](nursery_config& c) { c.drawing = 9; }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"art null with a count", [](nursery_config& c) { c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"art[0] null", [&](nursery_config& c) { c.art = nullArt, c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"assets too long", [&](nursery_config& c) { c.assets = tooLong.c_str(); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"unknown scene", [](nursery_config& c) { c.first_scene = "NoSuchScene"; }, NURSERY_ERROR_CANNOT_START},
+        {"writable a file", [](nursery_config& c) { c.writable = "/dev/null"; }, NURSERY_ERROR_CANNOT_START},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nursery_config config = configWith(lines);
+        c.adjust(config);
+        EXPECT_EQ(nursery_create(&config, &game), c.expected);
+        EXPECT_STRNE(nursery_last_error(), "");
+        EXPECT_EQ(game, nullptr);
+    }
+    nursery_config config = configWith(lines);
+    EXPECT_EQ(nursery_create(nullptr, &game), NURSERY_ERROR_NULL_ARGUMENT);
+    EXPECT_EQ(nursery_create(&config, nullptr), NURSERY_ERROR_NULL_ARGUMENT);
+    // A failed start leaves no game behind: the next create works.
+    RunningGame running;
+    EXPECT_NE(running.game, nullptr);
+}
+
+TEST(EmbedApi, OneGameAProcessAndAFreshOneAfterDestroy) {
+    Lines firstLines, secondLines;
+    nursery_config first = configWith(firstLines);
+    nursery_game* game = nullptr;
+    ASSERT_EQ(nursery_create(&first, &game), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(game, "wait 1", 6), NURSERY_OK);
+    const std::vector<std::string> firstSecond = firstLines.trace;
+
+    nursery_config second = configWith(secondLines);
+    nursery_game* other = nullptr;
+    EXPECT_EQ(nursery_create(&second, &other), NURSERY_ERROR_ALREADY_RUNNING);
+    EXPECT_NE(std::string(nursery_last_error()).find("already running"), std::string::npos);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(nursery_frame(game), NURSERY_OK);  // the first plays on
+    EXPECT_EQ(nursery_destroy(game), NURSERY_OK);
+
+    // The same start and the same second write the same trace, as a new process would.
+    ASSERT_EQ(nursery_create(&second, &other), NURSERY_OK);
+    EXPECT_EQ(nursery_script_line(other, "wait 1", 6), NURSERY_OK);
+    EXPECT_EQ(secondLines.trace, firstSecond);
+    EXPECT_EQ(nursery_destroy(other), NURSERY_OK);
+}
+
+TEST(EmbedApi, DrawingIntoTheCurrentContextNeedsOneAndNoDrawingNeedsNone) {
+    {
+        Lines lines;
+        nursery_config config = configWith(lines);
+        config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;  // and none is current on this thread
+        nursery_game* game = nullptr;
+        EXPECT_EQ(nursery_create(&config, &game), NURSERY_ERROR_CANNOT_START);
+        EXPECT_NE(std::string(nursery_last_error()).find("current OpenGL ES 2 context"), std::string::npos);
+    }
+    RunningGame blind([](nursery_config& c) { c.drawing = NURSERY_DRAW_NONE; });
+    EXPECT_EQ(nursery_script_line(blind.game, "wait 2", 6), NURSERY_OK);
+    EXPECT_EQ(nursery_screenshot(blind.game, "/tmp/nursery-embed-blind.png"), NURSERY_ERROR_IO);
+    EXPECT_TRUE(blind.lines.traced("screenshot failed"));
+}
+
+TEST(EmbedApi, TouchesAreInScreenPixelsFromTheTopLeft) {
+    RunningGame running([](nursery_config& c) { c.width = 2048, c.height = 1536; });
+    ASSERT_EQ(nursery_touch(running.game, NURSERY_TOUCH_BEGAN, 2048, 0), NURSERY_OK);
+    ASSERT_EQ(nursery_touch(running.game, NURSERY_TOUCH_ENDED, 1e300, -1e300), NURSERY_OK);  // far off, finite
+    EXPECT_TRUE(running.lines.traced("touch began 1024 768"));
+    EXPECT_TRUE(running.lines.traced("touch ended "));
+    ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+}
+
+TEST(EmbedApi, LogLinesReachTheirOwnCallbackAsText) {
+    RunningGame running;
+    ASSERT_FALSE(running.lines.log.empty());
+    EXPECT_TRUE(running.lines.traced(" log " + running.lines.log.front()));
+}
+
+TEST(EmbedApi, DumpTellsItsLengthAndFillsABufferOfIt) {
+    RunningGame running;
+    ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+    size_t length = 0;
+    ASSERT_EQ(nursery_dump(running.game, nullptr, 0, &length), NURSERY_OK);
+    std::string json(length + 1, '\0');
+    ASSERT_EQ(nursery_dump(running.game, json.data(), json.size(), &length), NURSERY_OK);
+    json.resize(length);
+    EXPECT_EQ(json.rfind("{\"time\":", 0), 0u) << json.substr(0, 40);
+    EXPECT_NE(json.find("\"scene\":\"SplashScreen\""), std::string::npos);
+}
+
+TEST(EmbedApi, TheHostAnswersTheGamesRequestsAndTheExitQuestionLater) {
+    struct Host {
+        std::vector<std::string> requests;
+        int answer = -1;
+    } seen;
+    nursery_host host{};
+    host.user = &seen;
+    host.request = [](void* user, const char*, const char* method, const char* signature) {
+        static_cast<Host*>(user)->requests.push_back(std::string(method) + signature);
+        return 0;
+    };
+    RunningGame running([&](nursery_config& c) {
+        c.host = &host;
+        c.first_scene = "Main_Screen";
+    });
+    ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5", 8), NURSERY_OK);
+    ASSERT_EQ(seen.requests, std::vector<std::string>{"showExitDialog()V"});
+
+    // The host has the game draw the question; the back key answers "stay".
+    ASSERT_EQ(nursery_ask_exit(running.game, [](void* user, int leave) { static_cast<Host*>(user)->answer = leave; }, &seen),
+              NURSERY_OK);
+    EXPECT_EQ(nursery_ask_exit(running.game, [](void*, int) {}, nullptr), NURSERY_ERROR_BUSY);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 0.5", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
+    EXPECT_EQ(seen.answer, 0);
+}
+
+TEST(EmbedApi, QuitOrStopEndsTheScript) {
+    {
+        RunningGame stopped;
+        EXPECT_EQ(nursery_stop(stopped.game), NURSERY_OK);
+        EXPECT_EQ(nursery_script_line(stopped.game, "wait 1", 6), NURSERY_STOPPED);
+        unsigned long long frames = 1;
+        EXPECT_EQ(nursery_frames_passed(stopped.game, &frames), NURSERY_OK);
+        EXPECT_EQ(frames, 0u);
+    }
+    RunningGame running;
+    EXPECT_EQ(nursery_script_line(running.game, "# a comment", 11), NURSERY_OK);
+    EXPECT_EQ(nursery_script_line(running.game, "quit", 4), NURSERY_STOPPED);
+    EXPECT_STREQ(nursery_version(), NURSERY_VERSION);
+}
+
+}  // namespace
