@@ -185,6 +185,8 @@ void WindowRunner::endPress() {
 void WindowRunner::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
+        // A phone's or tablet's memory warning: what nothing on show uses goes.
+        case SDL_APP_LOWMEMORY: engine::Director::getInstance()->releaseUnusedMemory(); break;
         case SDL_WINDOWEVENT:
             if (e.window.windowID != window_->id()) break;
             switch (e.window.event) {

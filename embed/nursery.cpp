@@ -311,6 +311,15 @@ nursery_status nursery_foreground(nursery_game* handle) {
     });
 }
 
+nursery_status nursery_low_memory(nursery_game* handle) {
+    return guarded([&] {
+        nursery_status status;
+        if (!gameOf(handle, status)) return status;
+        engine::Director::getInstance()->releaseUnusedMemory();
+        return ok();
+    });
+}
+
 nursery_status nursery_banner(nursery_game* handle, double height) {
     return guarded([&] {
         nursery_status status;

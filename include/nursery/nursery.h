@@ -190,6 +190,9 @@ NURSERY_API nursery_status nursery_key(nursery_game *game, int code);
 /* The application went to the background (frames stop, input is dropped) or came back. */
 NURSERY_API nursery_status nursery_background(nursery_game *game);
 NURSERY_API nursery_status nursery_foreground(nursery_game *game);
+/* The system is short of memory (a phone's memory warning): the game releases every cached
+ * picture and font that nothing on show uses; what is needed again is loaded again. */
+NURSERY_API nursery_status nursery_low_memory(nursery_game *game);
 /* An advertising banner of this height in pixels was shown at the screen's foot (0: none). */
 NURSERY_API nursery_status nursery_banner(nursery_game *game, double height);
 /* Shows the exit question, drawn by the game over the scene; when the child answers, the

@@ -63,6 +63,7 @@ std::vector<NamedCall> everyGameCall() {
         {"background", [](nursery_game* g) { return nursery_background(g); }},
         {"foreground", [](nursery_game* g) { return nursery_foreground(g); }},
         {"banner", [](nursery_game* g) { return nursery_banner(g, 50); }},
+        {"low_memory", [](nursery_game* g) { return nursery_low_memory(g); }},
         {"ask_exit", [](nursery_game* g) { return nursery_ask_exit(g, [](void*, int) {}, nullptr); }},
         {"screenshot", [](nursery_game* g) { return nursery_screenshot(g, "/tmp/never.png"); }},
         {"dump", [](nursery_game* g) {
@@ -238,6 +239,23 @@ TEST(EmbedApi, LogLinesReachTheirOwnCallbackAsText) {
     RunningGame running;
     ASSERT_FALSE(running.lines.log.empty());
     EXPECT_TRUE(running.lines.traced(" log " + running.lines.log.front()));
+}
+
+// A memory warning releases what nothing on show uses; what is needed again is loaded again,
+// so the game plays on exactly as it would have.
+TEST(EmbedApi, AMemoryWarningChangesNothingThatIsSeen) {
+    auto play = [](bool warned) {
+        RunningGame running;
+        for (int f = 0; f < 400; ++f) {
+            if (warned && f % 100 == 50) {
+                EXPECT_EQ(nursery_low_memory(running.game), NURSERY_OK);
+            }
+            EXPECT_EQ(nursery_frame(running.game), NURSERY_OK);
+        }
+        return running.lines.trace;
+    };
+    const std::vector<std::string> plain = play(false);
+    EXPECT_EQ(play(true), plain);
 }
 
 TEST(EmbedApi, DumpTellsItsLengthAndFillsABufferOfIt) {
