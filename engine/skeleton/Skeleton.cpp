@@ -108,6 +108,8 @@ void Skeleton::setBonesToSetupPose() {
         ik.mix = ik.data->mix;
         ik.softness = ik.data->softness;
         ik.bendPositive = ik.data->bendPositive;
+        ik.stretch = ik.data->stretch;
+        ik.compress = ik.data->compress;
     }
     for (TransformConstraint& t : transform_) {
         const TransformConstraintData& d = *t.data;
@@ -305,6 +307,8 @@ void Skeleton::updateSubtree(int root) {
 // IK works on world positions: it turns the constrained bones (in their local rotation, by the
 // angle the world direction has to turn) so that the last one points at the target. A local
 // rotation turns the world direction the other way when the inherited transform mirrors.
+// Reaching by scale changes the local scale x (and y, uniform) by the ratio of the distance to
+// the bone's reach, so the bone's world length follows whatever scale it inherits.
 void Skeleton::applyIk(const IkConstraint& ik) {
     const IkConstraintData& data = *ik.data;
     const Bone& target = bones_[size_t(data.target)];
@@ -317,15 +321,29 @@ void Skeleton::applyIk(const IkConstraint& ik) {
         bone.appliedRotation_ += delta * (inherited < 0 ? -1.0f : 1.0f) * ik.mix;
         updateSubtree(index);
     };
-    auto pointAt = [&](int index) {
+    auto pointAt = [&](int index, float x, float y) {
         const Bone& bone = bones_[size_t(index)];
-        const float dx = tx - bone.worldX, dy = ty - bone.worldY;
+        const float dx = x - bone.worldX, dy = y - bone.worldY;
         if (dx * dx + dy * dy < kEpsilon * kEpsilon) return;
         turnTowards(index, angleDegrees(bone.c, bone.a), angleDegrees(dy, dx));
     };
+    auto scaleBy = [&](int index, float ratio) {
+        Bone& bone = bones_[size_t(index)];
+        const float s = (ratio - 1) * ik.mix + 1;
+        bone.appliedScaleX_ *= s;
+        if (data.uniform) bone.appliedScaleY_ *= s;
+        updateSubtree(index);
+    };
 
     if (data.bones.size() == 1) {
-        pointAt(data.bones[0]);
+        const int index = data.bones[0];
+        pointAt(index, tx, ty);
+        if (!ik.stretch && !ik.compress) return;
+        const Bone& bone = bones_[size_t(index)];
+        const float reach = bone.data->length * std::hypot(bone.a, bone.c);
+        const float distance = std::hypot(tx - bone.worldX, ty - bone.worldY);
+        if (reach < kEpsilon || distance < kEpsilon) return;
+        if ((ik.stretch && distance > reach) || (ik.compress && distance < reach)) scaleBy(index, distance / reach);
         return;
     }
     const int parentIndex = data.bones[0], childIndex = data.bones[1];
@@ -333,14 +351,37 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     const Bone& child = bones_[size_t(childIndex)];
     const float length = child.data->length;
     const float px = parent.worldX, py = parent.worldY;
-    const float l1 = std::hypot(child.worldX - px, child.worldY - py);
-    const float l2 = std::hypot(child.a * length, child.c * length);
+    float l1 = std::hypot(child.worldX - px, child.worldY - py);
+    float l2 = std::hypot(child.a * length, child.c * length);
     const float dx = tx - px, dy = ty - py;
     const float distance = std::hypot(dx, dy);
-    if (l1 > kEpsilon && distance > kEpsilon) {
+    // Out of reach, a stretching chain grows the parent (and with it the child it carries) until
+    // it reaches; such a chain then needs no softening.
+    const bool stretching = ik.stretch && l1 + l2 > kEpsilon && distance > l1 + l2;
+    if (stretching) {
+        scaleBy(parentIndex, distance / (l1 + l2));
+        l1 = std::hypot(child.worldX - px, child.worldY - py);
+        l2 = std::hypot(child.a * length, child.c * length);
+    }
+    // Softness eases the last stretch of the chain: from `soft` short of full reach, the target
+    // the chain bends to runs slower than the real one and meets full reach `soft` beyond it, so
+    // the joint does not snap straight. Measured in the parent's world scale.
+    float bendX = tx, bendY = ty, bendDistance = distance;
+    const float soft = stretching ? 0 : ik.softness * std::hypot(parent.a, parent.c);
+    if (soft > kEpsilon && distance > kEpsilon) {
+        const float reach = l1 + l2;
+        const float over = distance - (reach - soft);
+        if (over > 0) {
+            bendDistance = over >= 2 * soft ? reach : reach - soft + over - over * over / (4 * soft);
+            bendX = px + dx * (bendDistance / distance);
+            bendY = py + dy * (bendDistance / distance);
+        }
+    }
+    if (l1 > kEpsilon && bendDistance > kEpsilon) {
         // The triangle parent-joint-target: the angle at the parent between the target and the
         // joint, from the law of cosines; out of reach, the bones stretch straight at it.
-        const float cosA = std::clamp((l1 * l1 + distance * distance - l2 * l2) / (2 * l1 * distance), -1.0f, 1.0f);
+        const float cosA =
+            std::clamp((l1 * l1 + bendDistance * bendDistance - l2 * l2) / (2 * l1 * bendDistance), -1.0f, 1.0f);
         const float spread = radiansToDegrees(std::acos(cosA));
         // A positive bend turns the child counter-clockwise from the parent in the parent's own
         // space; a mirrored parent shows that clockwise.
@@ -349,7 +390,7 @@ void Skeleton::applyIk(const IkConstraint& ik) {
         turnTowards(parentIndex, angleDegrees(child.worldY - py, child.worldX - px),
                     angleDegrees(dy, dx) - bend * spread);
     }
-    pointAt(childIndex);
+    pointAt(childIndex, bendX, bendY);
 }
 
 void Skeleton::applyTransform(const TransformConstraint& constraint) {

@@ -68,6 +68,7 @@ struct IkConstraint {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    bool stretch = false, compress = false;
 };
 
 struct TransformConstraint {

@@ -62,6 +62,10 @@ struct IkConstraintData {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    // Scaling to reach: one bone or the parent of two grows along its length when the target is
+    // out of reach (stretch); one bone shrinks when it is nearer (compress); both axes scale
+    // alike (uniform).
+    bool stretch = false, compress = false, uniform = false;
     bool skinRequired = false;  // applied only while the skin brings it
 };
 

@@ -336,11 +336,9 @@ private:
             ik.softness = number(o, "softness", 0) * scale_;
             ik.bendPositive = boolean(o, "bendPositive", true);
             ik.skinRequired = boolean(o, "skin", false);
-            // Bones stretching or squashing to reach their target are not posed here: the
-            // chain bends as if they were off.
-            for (const char* flag : {"stretch", "compress", "uniform"}) {
-                if (boolean(o, flag, false)) skip(std::string("IK ") + flag);
-            }
+            ik.stretch = boolean(o, "stretch", false);
+            ik.compress = boolean(o, "compress", false);
+            ik.uniform = boolean(o, "uniform", false);
             if (!ok()) return false;
             data_->ikConstraints.push_back(std::move(ik));
         }
@@ -1185,6 +1183,8 @@ private:
             values[0] = number(k, "mix", 1);
             values[1] = number(k, "softness", 0) * scale_;
             timeline.bendPositive.push_back(boolean(k, "bendPositive", true) ? 1 : 0);
+            timeline.stretch.push_back(boolean(k, "stretch", false) ? 1 : 0);
+            timeline.compress.push_back(boolean(k, "compress", false) ? 1 : 0);
         });
         if (!read) return false;
         if (!timeline.frames.times.empty()) animation.ikTimelines.push_back(std::move(timeline));

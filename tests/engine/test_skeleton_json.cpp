@@ -369,9 +369,10 @@ TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
         {rigWith(R"("skins": [)", R"("physics": [], "constraints": [ { "type": "slider" } ], "skins": [)"),
          {"section \"constraints\""}},
         {rigWith(R"("type": "boundingbox")", R"("type": "hologram")"), {"attachment type \"hologram\""}},
+        // IK scaling to reach is posed, so no line.
         {rigWith(R"("skins": [)", R"("ik": [ { "name": "reach", "bones": ["arm"], "target": "hand", "stretch": true,
-                                               "compress": false } ], "skins": [)"),
-         {"IK stretch"}},
+                                               "compress": false, "uniform": true } ], "skins": [)"),
+         {}},
         {rigWith(R"("translate": [ { "x": 4, "y": 8 } ])", R"("wobble": [ { "value": 2 } ])"),
          {"bone timeline \"wobble\""}},
         {rigWith(R"("body": { "rgba")", R"("body": { "glow")"), {"slot timeline \"glow\""}},
