@@ -66,6 +66,11 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < transform_.size(); ++i) transform_[i].data = &data_->transformConstraints[i];
     path_.resize(data_->pathConstraints.size());
     for (size_t i = 0; i < path_.size(); ++i) path_[i].data = &data_->pathConstraints[i];
+    physics_.resize(data_->physicsConstraints.size());
+    for (size_t i = 0; i < physics_.size(); ++i) {
+        physics_[i].data = &data_->physicsConstraints[i];
+        physics_[i].mix = physics_[i].data->mix;
+    }
     dirty_.resize(bones_.size());
     updateActive();
     setToSetupPose();
@@ -111,6 +116,7 @@ void Skeleton::setBonesToSetupPose() {
         ik.stretch = ik.data->stretch;
         ik.compress = ik.data->compress;
     }
+    for (PhysicsConstraint& p : physics_) p.mix = p.data->mix;
     for (TransformConstraint& t : transform_) {
         const TransformConstraintData& d = *t.data;
         t.mixRotate = d.mixRotate;
@@ -199,6 +205,7 @@ void Skeleton::updateActive() {
         path_[i].active = (!d.skinRequired || (skin_ && brought(skin_->pathConstraints, int(i)))) && bonesActive(d.bones) &&
                           bones_[size_t(slots_[size_t(d.target)].data->bone)].active;
     }
+    for (PhysicsConstraint& p : physics_) p.active = bones_[size_t(p.data->bone)].active;
 }
 
 const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
@@ -238,10 +245,101 @@ void Skeleton::updateWorldTransform() {
             if (ik.active && ik.mix > 0) applyIk(ik);
         } else if (ref.kind == ConstraintRef::Transform) {
             if (transform_[size_t(ref.index)].active) applyTransform(transform_[size_t(ref.index)]);
-        } else {
+        } else if (ref.kind == ConstraintRef::Path) {
             if (path_[size_t(ref.index)].active) applyPath(path_[size_t(ref.index)]);
+        } else {
+            if (physics_[size_t(ref.index)].active) applyPhysics(physics_[size_t(ref.index)]);
         }
     }
+}
+
+void Skeleton::update(float delta) {
+    if (!(delta > 0)) return;  // also refuses NaN
+    constexpr float kMostCaughtUp = 0.25f;
+    for (PhysicsConstraint& p : physics_) p.state.pending = std::min(p.state.pending + delta, kMostCaughtUp);
+}
+
+namespace {
+
+// One backward-Euler step of a damped spring pulling `s.offset` to nothing under a constant
+// `force`: stable at any stiffness and step.
+void stepSpring(PhysicsConstraint::Spring& s, const PhysicsConstraintData& d, float force) {
+    const float h = d.step, m = d.massInverse, k = d.strength;
+    const float c = d.damping * 2 * std::sqrt(k * (m > 0 ? 1 / m : 0));
+    s.velocity = (s.velocity + h * m * (force - k * s.offset)) / (1 + h * m * c + h * h * m * k);
+    s.offset += h * s.velocity;
+}
+
+}  // namespace
+
+// The bone's movement since the last call (no faster than the limit) leaves the simulated bone
+// behind by `inertia` of it: along the bone that is a change of length (scaleX), across it a
+// turn (rotate, shearX) of the bone's tip. The springs then pull the lag back, step by step, and
+// the pose takes on each offset by its weight and the mix.
+void Skeleton::applyPhysics(PhysicsConstraint& p) {
+    const PhysicsConstraintData& d = *p.data;
+    PhysicsConstraint::State& st = p.state;
+    const int index = d.bone;
+    Bone& bone = bones_[size_t(index)];
+    const float worldScale = std::hypot(bone.a, bone.c);
+    const float reach = bone.data->length * worldScale;
+    const float ux = worldScale > kEpsilon ? bone.a / worldScale : 1, uy = worldScale > kEpsilon ? bone.c / worldScale : 0;
+    if (!st.started) {
+        st = {};
+        st.started = true;
+    } else {
+        float mx = bone.worldX - st.lastX, my = bone.worldY - st.lastY;
+        const float most = d.limit * std::max(st.pending, d.step), moved = std::hypot(mx, my);
+        if (moved > most) {
+            mx *= most / moved;
+            my *= most / moved;
+        }
+        st.x.offset -= d.inertia * mx;
+        st.y.offset -= d.inertia * my;
+        if (reach > kEpsilon) {
+            const float across = (mx * -uy + my * ux) / reach, along = (mx * ux + my * uy) / reach;
+            st.rotate.offset -= d.inertia * across;
+            st.shearX.offset -= d.inertia * across;
+            st.scaleX.offset -= d.inertia * along;
+        }
+        const float fx = d.wind, fy = -d.gravity;
+        const float torque = reach > kEpsilon ? (fx * -uy + fy * ux) / reach : 0;
+        const float stretch = reach > kEpsilon ? (fx * ux + fy * uy) / reach : 0;
+        for (; st.pending >= d.step; st.pending -= d.step) {
+            stepSpring(st.x, d, fx);
+            stepSpring(st.y, d, fy);
+            stepSpring(st.rotate, d, torque);
+            stepSpring(st.shearX, d, torque);
+            stepSpring(st.scaleX, d, stretch);
+        }
+    }
+    st.lastX = bone.worldX;
+    st.lastY = bone.worldY;
+
+    const float mix = p.mix;
+    const float dx = st.x.offset * d.x * mix, dy = st.y.offset * d.y * mix;
+    const float turn = st.rotate.offset * d.rotate * mix, shear = st.shearX.offset * d.shearX * mix;
+    const float grow = st.scaleX.offset * d.scaleX * mix;
+    if (dx == 0 && dy == 0 && turn == 0 && shear == 0 && grow == 0) return;
+    bone.worldX += dx;
+    bone.worldY += dy;
+    auto turnAxis = [](float r, float& x, float& y) {
+        const float cosR = std::cos(r), sinR = std::sin(r), px = x;
+        x = cosR * px - sinR * y;
+        y = sinR * px + cosR * y;
+    };
+    if (turn != 0) {
+        turnAxis(turn, bone.a, bone.c);
+        turnAxis(turn, bone.b, bone.d);
+    }
+    if (shear != 0) turnAxis(shear, bone.a, bone.c);
+    if (grow != 0) {
+        const float factor = std::max(1 + grow, 0.0f);
+        bone.a *= factor;
+        bone.c *= factor;
+    }
+    updateAppliedTransform(bone);
+    updateSubtree(index);
 }
 
 void Skeleton::updateBone(Bone& bone) {

@@ -364,8 +364,9 @@ TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
         std::vector<std::string> features;
     } cases[] = {
         {skeleton_test::kRig4, {}},
-        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"),
-         {"physics constraints"}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"), {}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm", "skin": true } ], "skins": [)"),
+         {"skin-required physics constraints"}},
         {rigWith(R"("skins": [)", R"("physics": [], "constraints": [ { "type": "slider" } ], "skins": [)"),
          {"section \"constraints\""}},
         {rigWith(R"("type": "boundingbox")", R"("type": "hologram")"), {"attachment type \"hologram\""}},
