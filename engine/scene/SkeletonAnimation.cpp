@@ -127,6 +127,7 @@ void SkeletonAnimation::update(float dt) {
     if (!state_) return;
     state_->update(dt);
     state_->apply(*skeleton_);
+    skeleton_->update(dt);
     skeleton_->updateWorldTransform();
 }
 

@@ -168,11 +168,15 @@ void applyIk(const IkTimeline& timeline, Skeleton& skeleton, float time, float a
         ik.mix = lerp(ik.mix, ik.data->mix, alpha);
         ik.softness = lerp(ik.softness, ik.data->softness, alpha);
         ik.bendPositive = ik.data->bendPositive;
+        ik.stretch = ik.data->stretch;
+        ik.compress = ik.data->compress;
         return;
     }
     ik.mix = lerp(ik.mix, timeline.frames.valueAt(key, 0, time), alpha);
     ik.softness = lerp(ik.softness, timeline.frames.valueAt(key, 1, time), alpha);
     ik.bendPositive = timeline.bendPositive[size_t(key)] != 0;
+    ik.stretch = timeline.stretch[size_t(key)] != 0;
+    ik.compress = timeline.compress[size_t(key)] != 0;
 }
 
 void applyTransformMixes(const TransformTimeline& timeline, Skeleton& skeleton, float time, float alpha, bool setupBefore) {

@@ -92,7 +92,7 @@ struct EventKey {
 struct IkTimeline {
     int constraint = 0;
     CurveFrames frames;  // channels: mix, softness
-    std::vector<uint8_t> bendPositive;
+    std::vector<uint8_t> bendPositive, stretch, compress;  // one per key, held until the next
 };
 
 // Transform constraint mixes, six channels: rotate, x, y, scaleX, scaleY, shearY.

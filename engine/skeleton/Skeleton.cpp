@@ -66,6 +66,11 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     for (size_t i = 0; i < transform_.size(); ++i) transform_[i].data = &data_->transformConstraints[i];
     path_.resize(data_->pathConstraints.size());
     for (size_t i = 0; i < path_.size(); ++i) path_[i].data = &data_->pathConstraints[i];
+    physics_.resize(data_->physicsConstraints.size());
+    for (size_t i = 0; i < physics_.size(); ++i) {
+        physics_[i].data = &data_->physicsConstraints[i];
+        physics_[i].mix = physics_[i].data->mix;
+    }
     dirty_.resize(bones_.size());
     updateActive();
     setToSetupPose();
@@ -108,7 +113,10 @@ void Skeleton::setBonesToSetupPose() {
         ik.mix = ik.data->mix;
         ik.softness = ik.data->softness;
         ik.bendPositive = ik.data->bendPositive;
+        ik.stretch = ik.data->stretch;
+        ik.compress = ik.data->compress;
     }
+    for (PhysicsConstraint& p : physics_) p.mix = p.data->mix;
     for (TransformConstraint& t : transform_) {
         const TransformConstraintData& d = *t.data;
         t.mixRotate = d.mixRotate;
@@ -197,6 +205,7 @@ void Skeleton::updateActive() {
         path_[i].active = (!d.skinRequired || (skin_ && brought(skin_->pathConstraints, int(i)))) && bonesActive(d.bones) &&
                           bones_[size_t(slots_[size_t(d.target)].data->bone)].active;
     }
+    for (PhysicsConstraint& p : physics_) p.active = bones_[size_t(p.data->bone)].active;
 }
 
 const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
@@ -236,10 +245,101 @@ void Skeleton::updateWorldTransform() {
             if (ik.active && ik.mix > 0) applyIk(ik);
         } else if (ref.kind == ConstraintRef::Transform) {
             if (transform_[size_t(ref.index)].active) applyTransform(transform_[size_t(ref.index)]);
-        } else {
+        } else if (ref.kind == ConstraintRef::Path) {
             if (path_[size_t(ref.index)].active) applyPath(path_[size_t(ref.index)]);
+        } else {
+            if (physics_[size_t(ref.index)].active) applyPhysics(physics_[size_t(ref.index)]);
         }
     }
+}
+
+void Skeleton::update(float delta) {
+    if (!(delta > 0)) return;  // also refuses NaN
+    constexpr float kMostCaughtUp = 0.25f;
+    for (PhysicsConstraint& p : physics_) p.state.pending = std::min(p.state.pending + delta, kMostCaughtUp);
+}
+
+namespace {
+
+// One backward-Euler step of a damped spring pulling `s.offset` to nothing under a constant
+// `force`: stable at any stiffness and step.
+void stepSpring(PhysicsConstraint::Spring& s, const PhysicsConstraintData& d, float force) {
+    const float h = d.step, m = d.massInverse, k = d.strength;
+    const float c = d.damping * 2 * std::sqrt(k * (m > 0 ? 1 / m : 0));
+    s.velocity = (s.velocity + h * m * (force - k * s.offset)) / (1 + h * m * c + h * h * m * k);
+    s.offset += h * s.velocity;
+}
+
+}  // namespace
+
+// The bone's movement since the last call (no faster than the limit) leaves the simulated bone
+// behind by `inertia` of it: along the bone that is a change of length (scaleX), across it a
+// turn (rotate, shearX) of the bone's tip. The springs then pull the lag back, step by step, and
+// the pose takes on each offset by its weight and the mix.
+void Skeleton::applyPhysics(PhysicsConstraint& p) {
+    const PhysicsConstraintData& d = *p.data;
+    PhysicsConstraint::State& st = p.state;
+    const int index = d.bone;
+    Bone& bone = bones_[size_t(index)];
+    const float worldScale = std::hypot(bone.a, bone.c);
+    const float reach = bone.data->length * worldScale;
+    const float ux = worldScale > kEpsilon ? bone.a / worldScale : 1, uy = worldScale > kEpsilon ? bone.c / worldScale : 0;
+    if (!st.started) {
+        st = {};
+        st.started = true;
+    } else {
+        float mx = bone.worldX - st.lastX, my = bone.worldY - st.lastY;
+        const float most = d.limit * std::max(st.pending, d.step), moved = std::hypot(mx, my);
+        if (moved > most) {
+            mx *= most / moved;
+            my *= most / moved;
+        }
+        st.x.offset -= d.inertia * mx;
+        st.y.offset -= d.inertia * my;
+        if (reach > kEpsilon) {
+            const float across = (mx * -uy + my * ux) / reach, along = (mx * ux + my * uy) / reach;
+            st.rotate.offset -= d.inertia * across;
+            st.shearX.offset -= d.inertia * across;
+            st.scaleX.offset -= d.inertia * along;
+        }
+        const float fx = d.wind, fy = -d.gravity;
+        const float torque = reach > kEpsilon ? (fx * -uy + fy * ux) / reach : 0;
+        const float stretch = reach > kEpsilon ? (fx * ux + fy * uy) / reach : 0;
+        for (; st.pending >= d.step; st.pending -= d.step) {
+            stepSpring(st.x, d, fx);
+            stepSpring(st.y, d, fy);
+            stepSpring(st.rotate, d, torque);
+            stepSpring(st.shearX, d, torque);
+            stepSpring(st.scaleX, d, stretch);
+        }
+    }
+    st.lastX = bone.worldX;
+    st.lastY = bone.worldY;
+
+    const float mix = p.mix;
+    const float dx = st.x.offset * d.x * mix, dy = st.y.offset * d.y * mix;
+    const float turn = st.rotate.offset * d.rotate * mix, shear = st.shearX.offset * d.shearX * mix;
+    const float grow = st.scaleX.offset * d.scaleX * mix;
+    if (dx == 0 && dy == 0 && turn == 0 && shear == 0 && grow == 0) return;
+    bone.worldX += dx;
+    bone.worldY += dy;
+    auto turnAxis = [](float r, float& x, float& y) {
+        const float cosR = std::cos(r), sinR = std::sin(r), px = x;
+        x = cosR * px - sinR * y;
+        y = sinR * px + cosR * y;
+    };
+    if (turn != 0) {
+        turnAxis(turn, bone.a, bone.c);
+        turnAxis(turn, bone.b, bone.d);
+    }
+    if (shear != 0) turnAxis(shear, bone.a, bone.c);
+    if (grow != 0) {
+        const float factor = std::max(1 + grow, 0.0f);
+        bone.a *= factor;
+        bone.c *= factor;
+    }
+    updateAppliedTransform(bone);
+    updateSubtree(index);
 }
 
 void Skeleton::updateBone(Bone& bone) {
@@ -305,6 +405,8 @@ void Skeleton::updateSubtree(int root) {
 // IK works on world positions: it turns the constrained bones (in their local rotation, by the
 // angle the world direction has to turn) so that the last one points at the target. A local
 // rotation turns the world direction the other way when the inherited transform mirrors.
+// Reaching by scale changes the local scale x (and y, uniform) by the ratio of the distance to
+// the bone's reach, so the bone's world length follows whatever scale it inherits.
 void Skeleton::applyIk(const IkConstraint& ik) {
     const IkConstraintData& data = *ik.data;
     const Bone& target = bones_[size_t(data.target)];
@@ -317,15 +419,29 @@ void Skeleton::applyIk(const IkConstraint& ik) {
         bone.appliedRotation_ += delta * (inherited < 0 ? -1.0f : 1.0f) * ik.mix;
         updateSubtree(index);
     };
-    auto pointAt = [&](int index) {
+    auto pointAt = [&](int index, float x, float y) {
         const Bone& bone = bones_[size_t(index)];
-        const float dx = tx - bone.worldX, dy = ty - bone.worldY;
+        const float dx = x - bone.worldX, dy = y - bone.worldY;
         if (dx * dx + dy * dy < kEpsilon * kEpsilon) return;
         turnTowards(index, angleDegrees(bone.c, bone.a), angleDegrees(dy, dx));
     };
+    auto scaleBy = [&](int index, float ratio) {
+        Bone& bone = bones_[size_t(index)];
+        const float s = (ratio - 1) * ik.mix + 1;
+        bone.appliedScaleX_ *= s;
+        if (data.uniform) bone.appliedScaleY_ *= s;
+        updateSubtree(index);
+    };
 
     if (data.bones.size() == 1) {
-        pointAt(data.bones[0]);
+        const int index = data.bones[0];
+        pointAt(index, tx, ty);
+        if (!ik.stretch && !ik.compress) return;
+        const Bone& bone = bones_[size_t(index)];
+        const float reach = bone.data->length * std::hypot(bone.a, bone.c);
+        const float distance = std::hypot(tx - bone.worldX, ty - bone.worldY);
+        if (reach < kEpsilon || distance < kEpsilon) return;
+        if ((ik.stretch && distance > reach) || (ik.compress && distance < reach)) scaleBy(index, distance / reach);
         return;
     }
     const int parentIndex = data.bones[0], childIndex = data.bones[1];
@@ -333,14 +449,37 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     const Bone& child = bones_[size_t(childIndex)];
     const float length = child.data->length;
     const float px = parent.worldX, py = parent.worldY;
-    const float l1 = std::hypot(child.worldX - px, child.worldY - py);
-    const float l2 = std::hypot(child.a * length, child.c * length);
+    float l1 = std::hypot(child.worldX - px, child.worldY - py);
+    float l2 = std::hypot(child.a * length, child.c * length);
     const float dx = tx - px, dy = ty - py;
     const float distance = std::hypot(dx, dy);
-    if (l1 > kEpsilon && distance > kEpsilon) {
+    // Out of reach, a stretching chain grows the parent (and with it the child it carries) until
+    // it reaches; such a chain then needs no softening.
+    const bool stretching = ik.stretch && l1 + l2 > kEpsilon && distance > l1 + l2;
+    if (stretching) {
+        scaleBy(parentIndex, distance / (l1 + l2));
+        l1 = std::hypot(child.worldX - px, child.worldY - py);
+        l2 = std::hypot(child.a * length, child.c * length);
+    }
+    // Softness eases the last stretch of the chain: from `soft` short of full reach, the target
+    // the chain bends to runs slower than the real one and meets full reach `soft` beyond it, so
+    // the joint does not snap straight. Measured in the parent's world scale.
+    float bendX = tx, bendY = ty, bendDistance = distance;
+    const float soft = stretching ? 0 : ik.softness * std::hypot(parent.a, parent.c);
+    if (soft > kEpsilon && distance > kEpsilon) {
+        const float reach = l1 + l2;
+        const float over = distance - (reach - soft);
+        if (over > 0) {
+            bendDistance = over >= 2 * soft ? reach : reach - soft + over - over * over / (4 * soft);
+            bendX = px + dx * (bendDistance / distance);
+            bendY = py + dy * (bendDistance / distance);
+        }
+    }
+    if (l1 > kEpsilon && bendDistance > kEpsilon) {
         // The triangle parent-joint-target: the angle at the parent between the target and the
         // joint, from the law of cosines; out of reach, the bones stretch straight at it.
-        const float cosA = std::clamp((l1 * l1 + distance * distance - l2 * l2) / (2 * l1 * distance), -1.0f, 1.0f);
+        const float cosA =
+            std::clamp((l1 * l1 + bendDistance * bendDistance - l2 * l2) / (2 * l1 * bendDistance), -1.0f, 1.0f);
         const float spread = radiansToDegrees(std::acos(cosA));
         // A positive bend turns the child counter-clockwise from the parent in the parent's own
         // space; a mirrored parent shows that clockwise.
@@ -349,7 +488,7 @@ void Skeleton::applyIk(const IkConstraint& ik) {
         turnTowards(parentIndex, angleDegrees(child.worldY - py, child.worldX - px),
                     angleDegrees(dy, dx) - bend * spread);
     }
-    pointAt(childIndex);
+    pointAt(childIndex, bendX, bendY);
 }
 
 void Skeleton::applyTransform(const TransformConstraint& constraint) {

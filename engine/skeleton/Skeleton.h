@@ -68,6 +68,27 @@ struct IkConstraint {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    bool stretch = false, compress = false;
+};
+
+// The simulated lag of a physics constraint: offsets of the pose and their velocities, in
+// skeleton units (x, y) and per bone length (rotate and shearX in radians, scaleX as a factor).
+struct PhysicsConstraint {
+    const PhysicsConstraintData* data = nullptr;
+    bool active = true;
+    float mix = 1;
+    // Starts over from the bone's current pose with no lag: the next pose is unconstrained.
+    void reset() { state = {}; }
+
+    struct Spring {
+        float offset = 0, velocity = 0;
+    };
+    struct State {
+        bool started = false;
+        float lastX = 0, lastY = 0;  // where the bone was at the last step
+        float pending = 0;           // time not yet stepped
+        Spring x, y, rotate, scaleX, shearX;
+    } state;
 };
 
 struct TransformConstraint {
@@ -106,6 +127,11 @@ public:
     Slot* findSlot(std::string_view name);
     int findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
     IkConstraint* findIkConstraint(std::string_view name);
+    std::vector<PhysicsConstraint>& getPhysicsConstraints() { return physics_; }
+    // Lets `delta` seconds pass for the physics constraints: the next updateWorldTransform steps
+    // them by whole steps of their rate, keeping the rest for later (at most a quarter of a
+    // second is caught up). Without it, they keep their lag and nothing moves them.
+    void update(float delta);
     TransformConstraint* findTransformConstraint(std::string_view name);
     PathConstraint* findPathConstraint(std::string_view name);
 
@@ -157,6 +183,7 @@ private:
     void applyTransformWorld(const TransformConstraint& constraint, Bone& bone, const Bone& target);
     void applyTransformLocal(const TransformConstraint& constraint, Bone& bone, const Bone& target);
     void applyPath(const PathConstraint& constraint);
+    void applyPhysics(PhysicsConstraint& constraint);
     // Sets the bone's applied local transform to what gives its current world transform.
     void updateAppliedTransform(Bone& bone);
 
@@ -166,6 +193,7 @@ private:
     std::vector<IkConstraint> ik_;
     std::vector<TransformConstraint> transform_;
     std::vector<PathConstraint> path_;
+    std::vector<PhysicsConstraint> physics_;
     std::vector<float> pathScratch_;  // world vertices, lengths and positions of one path constraint
     std::vector<int> drawOrder_;
     std::vector<uint8_t> dirty_;  // scratch for updateSubtree

@@ -62,6 +62,10 @@ struct IkConstraintData {
     float mix = 1;
     float softness = 0;
     bool bendPositive = true;
+    // Scaling to reach: one bone or the parent of two grows along its length when the target is
+    // out of reach (stretch); one bone shrinks when it is nearer (compress); both axes scale
+    // alike (uniform).
+    bool stretch = false, compress = false, uniform = false;
     bool skinRequired = false;  // applied only while the skin brings it
 };
 
@@ -100,9 +104,27 @@ struct PathConstraintData {
     bool skinRequired = false;
 };
 
+// A bone that lags behind its own movement and springs back: a damped spring, stepped at a
+// fixed rate, pulls an offset of its pose back to nothing. The weights say how much of the
+// offset each part of the pose (x, y, rotate, scaleX, shearX) takes on.
+struct PhysicsConstraintData {
+    std::string name;
+    int order = 0;
+    int bone = 0;
+    float x = 0, y = 0, rotate = 0, scaleX = 0, shearX = 0;
+    float limit = 5000;     // the fastest movement, per second, that still adds to the lag
+    float step = 1 / 60.0f; // seconds per simulation step
+    float inertia = 1;      // how much of the bone's movement it lags behind
+    float strength = 100;   // the spring's stiffness
+    float damping = 1;      // the spring's damping ratio: 1 settles without overshoot, less swings
+    float massInverse = 1;
+    float wind = 0, gravity = 0;  // constant forces along +x and -y
+    float mix = 1;
+};
+
 // A constraint in the order they apply, whatever its kind.
 struct ConstraintRef {
-    enum Kind : uint8_t { Ik, Transform, Path } kind;
+    enum Kind : uint8_t { Ik, Transform, Path, Physics } kind;
     int index;  // into the list of its kind
 };
 
@@ -116,6 +138,7 @@ struct SkeletonData {
     std::vector<IkConstraintData> ikConstraints;  // by their order
     std::vector<TransformConstraintData> transformConstraints;  // by their order
     std::vector<PathConstraintData> pathConstraints;  // by their order
+    std::vector<PhysicsConstraintData> physicsConstraints;  // by their order
     std::vector<ConstraintRef> constraintOrder;  // every constraint, in the order they apply
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;
@@ -139,7 +162,7 @@ struct SkeletonData {
         return i < 0 ? nullptr : skins[size_t(i)].get();
     }
 
-    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, pathIndex, animationIndex, skinIndex;
+    StringMap<int> boneIndex, slotIndex, eventIndex, ikIndex, transformIndex, pathIndex, physicsIndex, animationIndex, skinIndex;
 
 private:
     static int find(const StringMap<int>& map, std::string_view name) {

@@ -56,7 +56,7 @@ private:
         data_ = std::make_shared<SkeletonData>();
         noteUnknownSections(top);
         const bool loaded = readSkeletonInfo(top) && readBones(top) && readSlots(top) && readIk(top) &&
-                            readTransformConstraints(top) && readPathConstraints(top) && orderConstraints() &&
+                            readTransformConstraints(top) && readPathConstraints(top) && readPhysicsConstraints(top) && orderConstraints() &&
                         readSkins(top) && resolveLinkedMeshes() && readEvents(top) && readAnimations(top);
         if (!loaded) return nullptr;
         data_->atlas = atlas_;
@@ -83,16 +83,10 @@ private:
     // Top-level sections this runtime does not read at all.
     void noteUnknownSections(object top) {
         static constexpr std::string_view known[] = {"skeleton", "bones", "slots", "ik", "transform",
-                                                     "path", "skins", "events", "animations"};
-        static constexpr std::pair<std::string_view, const char*> unsupported[] = {
-            {"physics", "physics constraints"}};
+                                                     "path", "physics", "skins", "events", "animations"};
         for (auto [name, value] : top) {
-            const std::string_view key = name;  // a structured binding cannot be captured everywhere
-            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
-            const auto it = std::find_if(std::begin(unsupported), std::end(unsupported),
-                                         [&](const auto& u) { return u.first == key; });
-            if (it == std::end(unsupported)) skip("section " + quote(key));
-            else if (array list; value.get_array().get(list) || list.size() > 0) skip(it->second);
+            const std::string_view key = name;
+            if (std::find(std::begin(known), std::end(known), key) == std::end(known)) skip("section " + quote(key));
         }
     }
     static std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -336,11 +330,9 @@ private:
             ik.softness = number(o, "softness", 0) * scale_;
             ik.bendPositive = boolean(o, "bendPositive", true);
             ik.skinRequired = boolean(o, "skin", false);
-            // Bones stretching or squashing to reach their target are not posed here: the
-            // chain bends as if they were off.
-            for (const char* flag : {"stretch", "compress", "uniform"}) {
-                if (boolean(o, flag, false)) skip(std::string("IK ") + flag);
-            }
+            ik.stretch = boolean(o, "stretch", false);
+            ik.compress = boolean(o, "compress", false);
+            ik.uniform = boolean(o, "uniform", false);
             if (!ok()) return false;
             data_->ikConstraints.push_back(std::move(ik));
         }
@@ -454,6 +446,47 @@ private:
         return c.spacingMode == SpacingMode::Length || c.spacingMode == SpacingMode::Fixed ? scale_ : 1;
     }
 
+    // Physics constraints: the weights and the spring. A rate or a mass that is not positive
+    // takes the default, so a step never runs away or divides by nothing. One the skin must
+    // bring is left out (skins do not list them here).
+    bool readPhysicsConstraints(object top) {
+        array list;
+        if (!optionalArray(top, "physics", list)) return ok();
+        if (!countConstraints(list.size())) return false;
+        for (element e : list) {
+            object o;
+            if (!asObject(e, "physics constraint", o)) return false;
+            PhysicsConstraintData c;
+            c.name = std::string(requiredString(o, "name", "physics constraint"));
+            c.order = integer(o, "order", 0);
+            c.bone = boneNamed(requiredString(o, "bone", "physics constraint"));
+            c.x = number(o, "x", 0);
+            c.y = number(o, "y", 0);
+            c.rotate = number(o, "rotate", 0);
+            c.scaleX = number(o, "scaleX", 0);
+            c.shearX = number(o, "shearX", 0);
+            c.limit = std::max(number(o, "limit", 5000), 0.0f) * scale_;
+            const float fps = number(o, "fps", 60);
+            c.step = fps >= 1 && fps <= 1000 ? 1 / fps : 1 / 60.0f;
+            c.inertia = number(o, "inertia", 1);
+            c.strength = std::max(number(o, "strength", 100), 0.0f);
+            c.damping = std::max(number(o, "damping", 1), 0.0f);
+            const float mass = number(o, "mass", 1);
+            c.massInverse = mass > 1e-3f ? 1 / mass : 1;
+            c.wind = number(o, "wind", 0) * scale_;
+            c.gravity = number(o, "gravity", 0) * scale_;
+            c.mix = number(o, "mix", 1);
+            const bool skinRequired = boolean(o, "skin", false);
+            if (!ok()) return false;
+            if (skinRequired) {
+                skip("skin-required physics constraints");
+                continue;
+            }
+            data_->physicsConstraints.push_back(std::move(c));
+        }
+        return sortAndIndex(data_->physicsConstraints, data_->physicsIndex, "physics constraint");
+    }
+
     // Every constraint in the order they apply: by their order, IK first among equals.
     bool orderConstraints() {
         auto& refs = data_->constraintOrder;
@@ -469,6 +502,10 @@ private:
         for (size_t i = 0; i < data_->pathConstraints.size(); ++i) {
             refs.push_back({ConstraintRef::Path, int(i)});
             orders.push_back(data_->pathConstraints[i].order);
+        }
+        for (size_t i = 0; i < data_->physicsConstraints.size(); ++i) {
+            refs.push_back({ConstraintRef::Physics, int(i)});
+            orders.push_back(data_->physicsConstraints[i].order);
         }
         std::vector<size_t> byOrder(refs.size());
         for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = i;
@@ -1185,6 +1222,8 @@ private:
             values[0] = number(k, "mix", 1);
             values[1] = number(k, "softness", 0) * scale_;
             timeline.bendPositive.push_back(boolean(k, "bendPositive", true) ? 1 : 0);
+            timeline.stretch.push_back(boolean(k, "stretch", false) ? 1 : 0);
+            timeline.compress.push_back(boolean(k, "compress", false) ? 1 : 0);
         });
         if (!read) return false;
         if (!timeline.frames.times.empty()) animation.ikTimelines.push_back(std::move(timeline));

@@ -364,14 +364,16 @@ TEST_F(SkeletonJsonTest, UnknownFeaturesAreSkippedWithOneLineEach) {
         std::vector<std::string> features;
     } cases[] = {
         {skeleton_test::kRig4, {}},
-        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"),
-         {"physics constraints"}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm" } ], "skins": [)"), {}},
+        {rigWith(R"("skins": [)", R"("physics": [ { "name": "wobble", "bone": "arm", "skin": true } ], "skins": [)"),
+         {"skin-required physics constraints"}},
         {rigWith(R"("skins": [)", R"("physics": [], "constraints": [ { "type": "slider" } ], "skins": [)"),
          {"section \"constraints\""}},
         {rigWith(R"("type": "boundingbox")", R"("type": "hologram")"), {"attachment type \"hologram\""}},
+        // IK scaling to reach is posed, so no line.
         {rigWith(R"("skins": [)", R"("ik": [ { "name": "reach", "bones": ["arm"], "target": "hand", "stretch": true,
-                                               "compress": false } ], "skins": [)"),
-         {"IK stretch"}},
+                                               "compress": false, "uniform": true } ], "skins": [)"),
+         {}},
         {rigWith(R"("translate": [ { "x": 4, "y": 8 } ])", R"("wobble": [ { "value": 2 } ])"),
          {"bone timeline \"wobble\""}},
         {rigWith(R"("body": { "rgba")", R"("body": { "glow")"), {"slot timeline \"glow\""}},
