@@ -509,18 +509,10 @@ void Skeleton::applyTransformWorld(const TransformConstraint& c, Bone& bone, con
     const float mirror = target.a * target.d - target.b * target.c > 0 ? 1.0f : -1.0f;
     const float offsetRotation = degreesToRadians(data.offsetRotation) * mirror;
     const float offsetShearY = degreesToRadians(data.offsetShearY) * mirror;
-    const float pi = 3.14159265358979f;
-    auto wrap = [pi](float r) { return r - std::ceil(r / (2 * pi) - 0.5f) * 2 * pi; };
     if (c.mixRotate != 0) {
         float r = std::atan2(target.c, target.a) + offsetRotation;
         if (!data.relative) r -= std::atan2(bone.c, bone.a);
-        r = wrap(r) * c.mixRotate;
-        const float cosR = std::cos(r), sinR = std::sin(r);
-        const float a = bone.a, b = bone.b;
-        bone.a = cosR * a - sinR * bone.c;
-        bone.b = cosR * b - sinR * bone.d;
-        bone.c = sinR * a + cosR * bone.c;
-        bone.d = sinR * b + cosR * bone.d;
+        rotateWorldAxes(bone, wrapRadians(r) * c.mixRotate);
     }
     if (c.mixX != 0 || c.mixY != 0) {
         const Vec2 to = target.localToWorld({data.offsetX, data.offsetY});
@@ -552,7 +544,8 @@ void Skeleton::applyTransformWorld(const TransformConstraint& c, Bone& bone, con
         // The angle between the y axis and the x axis, beyond a right angle, is the shear.
         const float by = std::atan2(bone.d, bone.b);
         const float targetShear = std::atan2(target.d, target.b) - std::atan2(target.c, target.a);
-        float r = data.relative ? wrap(targetShear - pi / 2) : wrap(targetShear - (by - std::atan2(bone.c, bone.a)));
+        float r = data.relative ? wrapRadians(targetShear - kPi / 2)
+                                : wrapRadians(targetShear - (by - std::atan2(bone.c, bone.a)));
         r = by + (r + offsetShearY) * c.mixShearY;
         const float s = std::hypot(bone.b, bone.d);
         bone.b = std::cos(r) * s;
@@ -645,6 +638,17 @@ void computeWorldVertices(const Bone& bone, const RegionAttachment& region, floa
         out[i] = p.x;
         out[i + 1] = p.y;
     }
+}
+
+float wrapRadians(float r) { return r - std::ceil(r / (2 * kPi) - 0.5f) * 2 * kPi; }
+
+void rotateWorldAxes(Bone& bone, float r) {
+    const float cosR = std::cos(r), sinR = std::sin(r);
+    const float a = bone.a, b = bone.b;
+    bone.a = cosR * a - sinR * bone.c;
+    bone.b = cosR * b - sinR * bone.d;
+    bone.c = sinR * a + cosR * bone.c;
+    bone.d = sinR * b + cosR * bone.d;
 }
 
 Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point) { return bone.localToWorld({point.x, point.y}); }

@@ -213,4 +213,9 @@ void computeWorldVertices(const Bone& bone, const RegionAttachment& region, floa
 Vec2 computeWorldPosition(const Bone& bone, const PointAttachment& point);
 float computeWorldRotation(const Bone& bone, const PointAttachment& point);
 
+// An angle in radians brought into (-pi, pi], so that a constraint turns a bone the short way.
+float wrapRadians(float radians);
+// Turns a bone's world axes (a, b, c, d) by `radians`, counter-clockwise; its position stays.
+void rotateWorldAxes(Bone& bone, float radians);
+
 }  // namespace engine::skeleton

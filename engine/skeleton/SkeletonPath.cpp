@@ -9,7 +9,6 @@ namespace engine::skeleton {
 namespace {
 
 constexpr float kEpsilon = 1e-5f;
-constexpr float kPi = 3.14159265358979f;
 // A curve's length is measured over this many straight pieces; positions at constant speed
 // interpolate between them.
 constexpr size_t kPieces = 10;
@@ -117,8 +116,6 @@ private:
     std::vector<float> pieceEnds_;  // per curve, kPieces lengths from its start
 };
 
-float wrapRadians(float r) { return r - std::ceil(r / (2 * kPi) - 0.5f) * 2 * kPi; }
-
 }  // namespace
 
 void Skeleton::applyPath(const PathConstraint& c) {
@@ -178,13 +175,7 @@ void Skeleton::applyPath(const PathConstraint& c) {
                     bone.c *= s;
                 }
             }
-            const float r = wrapRadians(direction + offset - std::atan2(bone.c, bone.a)) * c.mixRotate;
-            const float cosR = std::cos(r), sinR = std::sin(r);
-            const float a = bone.a, b = bone.b;
-            bone.a = cosR * a - sinR * bone.c;
-            bone.b = cosR * b - sinR * bone.d;
-            bone.c = sinR * a + cosR * bone.c;
-            bone.d = sinR * b + cosR * bone.d;
+            rotateWorldAxes(bone, wrapRadians(direction + offset - std::atan2(bone.c, bone.a)) * c.mixRotate);
         }
         updateAppliedTransform(bone);
         updateSubtree(data.bones[i]);

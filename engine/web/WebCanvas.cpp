@@ -10,6 +10,21 @@ namespace engine {
 
 namespace {
 
+// The canvas' box on the page, in CSS pixels from the viewport's top-left corner.
+struct CssBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+CssBox cssBox(const std::string& selector) {
+    CssBox box;
+    box.left = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; },
+                             selector.c_str());
+    box.top = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; },
+                            selector.c_str());
+    emscripten_get_element_css_size(selector.c_str(), &box.width, &box.height);
+    return box;
+}
+
 class WebGLContext final : public GLContext {
 public:
     explicit WebGLContext(const WebCanvas& canvas, EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle)
@@ -104,28 +119,17 @@ void WebCanvas::setFixedSize(int width, int height) {
 }
 
 Vec2 WebCanvas::clientToPixels(double clientX, double clientY) const {
-    // The canvas' box on the page, in CSS pixels.
-    const double left = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; },
-                                      selector_.c_str());
-    const double top = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; },
-                                     selector_.c_str());
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const CssBox box = cssBox(selector_);
     const Size pixels = pixelSize();
-    const double sx = cssW > 0 ? pixels.width / cssW : 1, sy = cssH > 0 ? pixels.height / cssH : 1;
-    return Vec2(float((clientX - left) * sx), float((clientY - top) * sy));
+    const double sx = box.width > 0 ? pixels.width / box.width : 1, sy = box.height > 0 ? pixels.height / box.height : 1;
+    return Vec2(float((clientX - box.left) * sx), float((clientY - box.top) * sy));
 }
 
 Vec2 WebCanvas::pixelsToClient(Vec2 p) const {
-    const double left = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; },
-                                      selector_.c_str());
-    const double top = EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; },
-                                     selector_.c_str());
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const CssBox box = cssBox(selector_);
     const Size pixels = pixelSize();
-    const double sx = pixels.width > 0 ? cssW / pixels.width : 1, sy = pixels.height > 0 ? cssH / pixels.height : 1;
-    return Vec2(float(left + p.x * sx), float(top + p.y * sy));
+    const double sx = pixels.width > 0 ? box.width / pixels.width : 1, sy = pixels.height > 0 ? box.height / pixels.height : 1;
+    return Vec2(float(box.left + p.x * sx), float(box.top + p.y * sy));
 }
 
 }  // namespace engine
