@@ -5,15 +5,24 @@
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "CallbackHost.h"
+#include "Monkey.h"
+#include "ScriptPlayer.h"
+#include "audio/RecordingAudioBackend.h"
+#include "base/JsonWriter.h"
 #include "core/Dialogs.h"
 #include "core/Director.h"
 #include "kit/mHelper.h"
@@ -25,6 +34,11 @@
 #include "render/Renderer.h"
 #include "Script.h"
 #include "Session.h"
+#ifdef __EMSCRIPTEN__
+#include "web/WebAudioBackend.h"
+#else
+#include "sdl/MixerAudioBackend.h"
+#endif
 
 using namespace engine;
 
@@ -42,20 +56,47 @@ nursery_status ok() {
     return NURSERY_OK;
 }
 
+// Where the picture lies on a surface of `surface` pixels when it keeps the shape it was made
+// with: the largest rectangle of that shape, centred; in pixels from the top-left.
+struct Letterbox {
+    Size shape, surface;
+    Rect picture() const { return fitPicture(surface, shape); }
+};
+
+// The bands' colour: a neutral dark grey, as the desktop window's.
+constexpr Color4F kBandColor{24 / 255.0f, 24 / 255.0f, 24 / 255.0f, 1};
+
 // The context current on the caller's thread, whose default framebuffer is the screen. The
 // caller makes it current and shows each frame; the game only draws.
 class CallersContext : public GLContext {
 public:
-    explicit CallersContext(Size pixels) : pixels_(pixels) {}
+    explicit CallersContext(std::shared_ptr<const Letterbox> box) : box_(std::move(box)) {}
     // The caller's to make current; without one the GL has no version to tell.
     bool makeCurrent() override { return glGetString(GL_VERSION) != nullptr; }
     void swapBuffers() override {}
-    Size framebufferSize() const override { return pixels_; }
+    Size framebufferSize() const override { return box_->surface; }
     bool presentsFrames() const override { return true; }
+    Rect pictureArea() const override {
+        // GL counts rows from the bottom.
+        const Rect r = box_->picture();
+        return Rect(r.getMinX(), box_->surface.height - r.getMaxY(), r.size.width, r.size.height);
+    }
+    Color4F bandColor() const override { return kBandColor; }
 
 private:
-    Size pixels_;
+    std::shared_ptr<const Letterbox> box_;
 };
+
+std::unique_ptr<AudioBackend> openSoundDevice() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<WebAudioBackend>();
+#else
+    std::string error;
+    if (auto mixer = MixerAudioBackend::open(error)) return mixer;
+    logWarning("audio: %s; playing without sound", error.c_str());
+    return std::make_unique<RecordingAudioBackend>();
+#endif
+}
 
 // The running game. The handle given out is its generation number, never an address, so a
 // handle kept after destroy is recognised as stale however memory has been reused since.
@@ -63,8 +104,21 @@ struct Game {
     uintptr_t generation = 0;
     nursery_line_fn traceFn = nullptr;
     nursery_line_fn logFn = nullptr;
+    nursery_line_fn warningFn = nullptr;
     void* lineUser = nullptr;
+    int (*frameDone)(void*) = nullptr;
+    void* frameUser = nullptr;
+    int drawing = NURSERY_DRAW_OFFSCREEN;
+    std::shared_ptr<Letterbox> box;
+    // Outlives the session, so that the session's last lines are kept.
+    std::unique_ptr<LogFile> logFile;
+    // A touch that began on a band: it, its moves and its end reach nothing.
+    bool touchOnBand = false;
     std::unique_ptr<Session> session;
+    // Lines queued by nursery_script_queue, taken a frame at a time by nursery_frame.
+    std::unique_ptr<ScriptPlayer> queue;
+    // Sees every trace line while a monkey plays.
+    Session::TraceLine watch;
     int scriptLines = 0;
 };
 
@@ -125,13 +179,66 @@ std::string defaultAssets() {
     return beside.string();
 }
 
-// The trace's time stamp comes first ("1.234 log …"): what a log callback gets is the text.
 void passLine(Game& game, const std::string& line) {
+    if (game.watch) game.watch(line);
     if (game.traceFn) game.traceFn(game.lineUser, line.c_str());
-    if (!game.logFn) return;
-    const size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, 4, "log ") == 0)
-        game.logFn(game.lineUser, line.c_str() + space + 5);
+}
+
+void passLog(Game& game, std::string_view line, bool warning) {
+    if (!game.logFn && !(warning && game.warningFn)) return;
+    const std::string text(line);
+    if (game.logFn) game.logFn(game.lineUser, text.c_str());
+    if (warning && game.warningFn) game.warningFn(game.lineUser, text.c_str());
+}
+
+// A buffer filled as nursery_dump documents it.
+nursery_status copyOut(const std::string& text, char* buffer, size_t capacity, size_t* length, const char* what) {
+    if (!length) return fail(NURSERY_ERROR_NULL_ARGUMENT, "length is null");
+    if (!buffer && capacity > 0) return fail(NURSERY_ERROR_NULL_ARGUMENT, "buffer is null with a capacity above 0");
+    *length = text.size();
+    if (!buffer) return ok();
+    if (capacity < text.size() + 1)
+        return fail(NURSERY_ERROR_BUFFER_TOO_SMALL, std::string(what) + " needs " + std::to_string(text.size() + 1) + " bytes");
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return ok();
+}
+
+static_assert(NURSERY_SCRIPT_LINE_BYTES == budget::kScriptLineBytes, "the header tells the script's line limit");
+
+// A line of script as nursery_script_line takes it: parsed, numbered, not too long.
+nursery_status parseLine(const char* line, size_t length, int number, std::optional<ScriptCommand>& command) {
+    if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
+    if (length >= budget::kScriptLineBytes)
+        return fail(NURSERY_ERROR_BAD_SCRIPT, "line " + std::to_string(number) + ": as long as " +
+                                                  std::to_string(budget::kScriptLineBytes) + " bytes or longer");
+    std::string error;
+    command = parseScriptLine(std::string(line, length), number, error);
+    if (!error.empty()) return fail(NURSERY_ERROR_BAD_SCRIPT, error);
+    return ok();
+}
+
+// The game's next line: numbered from 1, every line given counted.
+nursery_status readLine(Game& game, const char* line, size_t length, std::optional<ScriptCommand>& command) {
+    if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
+    return parseLine(line, length, ++game.scriptLines, command);
+}
+
+// The dialog on show, its buttons' centres in surface pixels from the top-left; "null" when
+// none is up.
+std::string dialogJson(const Game& game) {
+    const Dialog* dialog = shownDialog();
+    if (!dialog) return "null";
+    const Rect picture = game.box ? game.box->picture() : Rect();
+    JsonWriter json;
+    json.beginObject().field("question", dialog->question()).key("buttons").beginObject();
+    for (const std::string& name : Dialog::buttonNames()) {
+        const std::optional<Vec2> at = dialog->buttonCentre(name);
+        if (!at) continue;
+        const Vec2 pixels = Director::getInstance()->convertToUI(*at);
+        json.numbers(name, {pixels.x + picture.getMinX(), pixels.y + picture.getMinY()});
+    }
+    json.endObject().endObject();
+    return json.str();
 }
 
 // Runs `body` and turns anything thrown into an error: nothing C++ reaches a C caller.
@@ -161,6 +268,7 @@ nursery_status nursery_config_init(nursery_config* config) {
     config->height = 768;
     config->seed = 1;
     config->drawing = NURSERY_DRAW_OFFSCREEN;
+    config->sound = NURSERY_SOUND_SILENT;
     return ok();
 }
 
@@ -182,6 +290,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
         if (config->assets && !checkString(config->assets, "config->assets", status)) return status;
         if (config->writable && !checkString(config->writable, "config->writable", status)) return status;
         if (config->first_scene && !checkString(config->first_scene, "config->first_scene", status)) return status;
+        if (config->log_file && !checkString(config->log_file, "config->log_file", status)) return status;
         if (config->art_count > 0 && !config->art)
             return fail(NURSERY_ERROR_NULL_ARGUMENT, "config->art is null with art_count " + std::to_string(config->art_count));
         constexpr size_t kMaxArt = 64;
@@ -200,18 +309,27 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
         if (config->writable) options.writable = config->writable;
         if (config->first_scene) options.scene = config->first_scene;
 
+        if (config->sound != NURSERY_SOUND_SILENT && config->sound != NURSERY_SOUND_DEVICE)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown sound mode " + std::to_string(config->sound));
+
         auto made = std::make_unique<Game>();
         made->generation = ++lastGeneration;
         made->traceFn = config->trace_line;
         made->logFn = config->log_line;
+        made->warningFn = config->warning_line;
         made->lineUser = config->line_user;
+        made->frameDone = config->frame_done;
+        made->frameUser = config->frame_user;
+        made->drawing = config->drawing;
+        const Size screen(float(config->width), float(config->height));
+        made->box = std::make_shared<Letterbox>(Letterbox{screen, screen});
 
+        Game* raw = made.get();
         Platform platform;
-        const int drawing = config->drawing;
-        platform.openScreen = [drawing](Size& pixels, std::unique_ptr<Renderer>& renderer, std::string& why) {
-            switch (drawing) {
+        platform.openScreen = [raw](Size& pixels, std::unique_ptr<Renderer>& renderer, std::string& why) {
+            switch (raw->drawing) {
                 case NURSERY_DRAW_CURRENT_CONTEXT:
-                    renderer = createRenderer(std::make_unique<CallersContext>(pixels));
+                    renderer = createRenderer(std::make_unique<CallersContext>(raw->box));
                     if (!renderer->hasPixels()) {
                         why = "cannot draw into the current OpenGL ES 2 context (is one current on this thread?)";
                         return false;
@@ -221,20 +339,35 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
                 default: renderer = createHeadlessRenderer(pixels); return true;
             }
         };
+        if (config->sound == NURSERY_SOUND_DEVICE) platform.makeAudio = &openSoundDevice;
         if (config->host) {
             const nursery_host host = *config->host;
             platform.makeHost = [host] { return std::make_unique<CallbackHost>(host); };
         }
-        Game* raw = made.get();
+        if (raw->frameDone) platform.afterFrame = [raw] { return raw->frameDone(raw->frameUser) != 0; };
         made->session = std::make_unique<Session>(
             std::move(options), [raw](const std::string& line) { passLine(*raw, line); }, std::move(platform));
         // The game counts as running from here: what start-up traces reaches the callbacks.
         running = std::move(made);
+        setLogObserver([raw](std::string_view line, bool warning) { passLog(*raw, line, warning); });
+        std::string logError;
+        if (config->log_file) {
+            auto file = std::make_unique<LogFile>();
+            if (file->open(config->log_file, logError)) {
+                file->note(std::string("nursery ") + NURSERY_VERSION);
+                raw->logFile = std::move(file);
+            } else {
+                logError = "cannot keep the log in " + std::string(config->log_file) + ": " + logError;
+            }
+        }
         std::string error;
         if (!raw->session->start(error)) {
+            setLogObserver(nullptr);
             running.reset();
             return fail(NURSERY_ERROR_CANNOT_START, error);
         }
+        // Told to the host's callbacks only: the trace stays the same with and without a file.
+        if (!logError.empty()) passLog(*raw, logError, true);
         *game = handleOf(*raw);
         return ok();
     });
@@ -244,6 +377,10 @@ nursery_status nursery_destroy(nursery_game* handle) {
     return guarded([&] {
         nursery_status status;
         if (!gameOf(handle, status)) return status;
+        // The session's last lines (its sound and host going) still reach the callbacks.
+        running->queue.reset();
+        running->session.reset();
+        setLogObserver(nullptr);
         running.reset();
         return ok();
     });
@@ -254,7 +391,34 @@ nursery_status nursery_frame(nursery_game* handle) {
         nursery_status status;
         Game* game = gameOf(handle, status);
         if (!game) return status;
-        game->session->frames(1);
+        Session& session = *game->session;
+        if (session.hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
+        if (game->queue && !game->queue->finished()) {
+            if (game->queue->step()) return ok();
+            if (game->queue->quitRequested()) {
+                session.end();
+                return (lastError.clear(), NURSERY_STOPPED);
+            }
+            if (session.hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
+        }
+        session.frames(1);
+        return ok();
+    });
+}
+
+nursery_status nursery_resize(nursery_game* handle, int width, int height) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (game->drawing != NURSERY_DRAW_CURRENT_CONTEXT)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "only a game that draws into the caller's context has a surface to resize");
+        if (width < 1 || height < 1)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "the surface must be at least a pixel each way, not " +
+                                                        std::to_string(width) + "x" + std::to_string(height));
+        game->box->surface = Size(float(width), float(height));
+        // The view is the picture: the design space is stretched over it, not over the bands.
+        if (GLView* view = Director::getInstance()->getOpenGLView()) view->setFrameSize(game->box->picture().size);
         return ok();
     });
 }
@@ -272,6 +436,16 @@ nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y
             default: return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown touch phase " + std::to_string(phase));
         }
         if (!checkFinite(x, "x", status) || !checkFinite(y, "y", status)) return status;
+        // From the surface to the picture; a touch that begins on a band is nobody's.
+        const Rect picture = game->box->picture();
+        x -= picture.getMinX();
+        y -= picture.getMinY();
+        if (kind == InputEvent::Kind::TouchBegan)
+            game->touchOnBand = x < 0 || y < 0 || x >= picture.size.width || y >= picture.size.height;
+        if (game->touchOnBand) {
+            if (kind == InputEvent::Kind::TouchEnded) game->touchOnBand = false;
+            return ok();
+        }
         // Far off screen stays far off screen, and finite as a float.
         constexpr double kFarOff = 1e30;
         const Vec2 pixels(float(std::clamp(x, -kFarOff, kFarOff)), float(std::clamp(y, -kFarOff, kFarOff)));
@@ -348,6 +522,30 @@ nursery_status nursery_ask_exit(nursery_game* handle, void (*answered)(void* use
     });
 }
 
+nursery_status nursery_ask_gate(nursery_game* handle, unsigned (*draw)(void* user), void* drawUser,
+                                void (*answered)(void* user, int result), void* user) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (!answered) return fail(NURSERY_ERROR_NULL_ARGUMENT, "answered is null");
+        std::function<uint32_t()> random;
+        if (draw) random = [draw, drawUser] { return uint32_t(draw(drawUser)); };
+        else random = [] { return uint32_t(std::random_device{}()); };
+        const uintptr_t generation = game->generation;
+        const bool shown = showParentalGate(std::move(random), [generation, answered, user](GateResult result) {
+            if (!running || running->generation != generation) return;
+            switch (result) {
+                case GateResult::Passed: answered(user, NURSERY_GATE_PASSED); break;
+                case GateResult::WrongAnswers: answered(user, NURSERY_GATE_WRONG_ANSWERS); break;
+                case GateResult::Closed: answered(user, NURSERY_GATE_CLOSED); break;
+            }
+        });
+        if (!shown) return fail(NURSERY_ERROR_BUSY, "another dialog is up");
+        return ok();
+    });
+}
+
 nursery_status nursery_screenshot(nursery_game* handle, const char* path) {
     return guarded([&] {
         nursery_status status;
@@ -365,14 +563,7 @@ nursery_status nursery_dump(nursery_game* handle, char* buffer, size_t capacity,
         Game* game = gameOf(handle, status);
         if (!game) return status;
         if (!length) return fail(NURSERY_ERROR_NULL_ARGUMENT, "length is null");
-        if (!buffer && capacity > 0) return fail(NURSERY_ERROR_NULL_ARGUMENT, "buffer is null with a capacity above 0");
-        const std::string json = game->session->dump();
-        *length = json.size();
-        if (!buffer) return ok();
-        if (capacity < json.size() + 1)
-            return fail(NURSERY_ERROR_BUFFER_TOO_SMALL, "the dump needs " + std::to_string(json.size() + 1) + " bytes");
-        std::memcpy(buffer, json.c_str(), json.size() + 1);
-        return ok();
+        return copyOut(game->session->dump(), buffer, capacity, length, "the dump");
     });
 }
 
@@ -398,15 +589,77 @@ nursery_status nursery_script_line(nursery_game* handle, const char* line, size_
         Game* game = gameOf(handle, status);
         if (!game) return status;
         if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
-        const int number = ++game->scriptLines;
-        if (length >= budget::kScriptLineBytes)
-            return fail(NURSERY_ERROR_BAD_SCRIPT, "line " + std::to_string(number) + ": as long as " +
-                                                      std::to_string(budget::kScriptLineBytes) + " bytes or longer");
-        std::string error;
-        const auto command = parseScriptLine(std::string(line, length), number, error);
-        if (!error.empty()) return fail(NURSERY_ERROR_BAD_SCRIPT, error);
+        if (game->queue && !game->queue->finished())
+            return fail(NURSERY_ERROR_BUSY, "queued script lines are pending; let their frames pass first");
+        std::optional<ScriptCommand> command;
+        if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;
         if (game->session->hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         if (command && !game->session->execute(*command)) return (lastError.clear(), NURSERY_STOPPED);
+        return ok();
+    });
+}
+
+nursery_status nursery_script_check(const char* line, size_t length, unsigned long number) {
+    return guarded([&] {
+        constexpr unsigned long kMaxNumber = 1ul << 30;
+        if (number < 1 || number > kMaxNumber)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "lines are numbered from 1 to " + std::to_string(kMaxNumber));
+        std::optional<ScriptCommand> command;
+        return parseLine(line, length, int(number), command);
+    });
+}
+
+nursery_status nursery_script_queue(nursery_game* handle, const char* line, size_t length) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        std::optional<ScriptCommand> command;
+        if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;
+        if (!game->queue) game->queue = std::make_unique<ScriptPlayer>(*game->session, std::vector<ScriptCommand>{});
+        if (command) game->queue->add(std::move(*command));
+        return ok();
+    });
+}
+
+nursery_status nursery_script_pending(nursery_game* handle, int* pending) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (!pending) return fail(NURSERY_ERROR_NULL_ARGUMENT, "pending is null");
+        *pending = game->queue && game->queue->pending() && !game->session->hasEnded() ? 1 : 0;
+        return ok();
+    });
+}
+
+nursery_status nursery_dialog(nursery_game* handle, char* buffer, size_t capacity, size_t* length) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (!length) return fail(NURSERY_ERROR_NULL_ARGUMENT, "length is null");
+        return copyOut(dialogJson(*game), buffer, capacity, length, "the dialog");
+    });
+}
+
+nursery_status nursery_monkey(nursery_game* handle, unsigned long long seed, double seconds, nursery_line_fn summary,
+                              void* user, long* failures) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (!checkFinite(seconds, "seconds", status)) return status;
+        constexpr double kMaxSeconds = 1e7;  // four months of play: far past any test
+        if (seconds < 0 || seconds > kMaxSeconds)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "the monkey plays 0 to " + std::to_string(long(kMaxSeconds)) + " seconds");
+        if (game->watch) return fail(NURSERY_ERROR_BUSY, "a monkey is already playing");
+        Monkey monkey(seed);
+        game->watch = monkey.watch(nullptr);
+        monkey.run(*game->session, seconds);
+        game->watch = nullptr;
+        if (summary) summary(user, monkey.summary().c_str());
+        if (failures) *failures = monkey.failures();
         return ok();
     });
 }

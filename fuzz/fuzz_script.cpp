@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Script.h"
+#include "ScriptLines.h"
 #include "platform/Budgets.h"
 
 namespace {

@@ -44,6 +44,11 @@ std::atomic<bool> allToConsole{false};
 std::atomic<bool> warningsToConsole{false};
 std::atomic<bool> fileOpen{false};  // spares the lock and the time stamp when no file is kept
 
+std::function<void(std::string_view, bool)>& observer() {
+    static auto* o = new std::function<void(std::string_view, bool)>;  // never destroyed, as the file sink
+    return *o;
+}
+
 // The file sink, shared by every thread that logs.
 struct FileSink {
     std::mutex mutex;
@@ -122,6 +127,7 @@ void emitLine(std::string_view text, bool warning) {
     }
     if (allToConsole) std::fprintf(stderr, "%s\n", line.c_str());
     else if (warning && warningsToConsole) std::fprintf(stderr, "nursery: %s\n", line.c_str());
+    if (const auto& o = observer()) o(line, warning);
 }
 
 std::string formatted(const char* format, va_list args) {
@@ -142,6 +148,7 @@ std::string formatted(const char* format, va_list args) {
 
 void setLogToConsole(bool on) { allToConsole = on; }
 void setWarningsToConsole(bool on) { warningsToConsole = on; }
+void setLogObserver(std::function<void(std::string_view, bool)> o) { observer() = std::move(o); }
 
 void logLine(std::string_view text) { emitLine(text, false); }
 void logWarningLine(std::string_view text) { emitLine(text, true); }

@@ -4,6 +4,7 @@
 // error: every line (setLogToConsole, the window's --verbose), or only the warnings
 // (setWarningsToConsole, the window's default). Headless, none of these is on.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ void logWarningLine(std::string_view text);
 void setLogToConsole(bool on);
 // Warnings to standard error as "nursery: TEXT" (when every line goes there already, once).
 void setWarningsToConsole(bool on);
+// Every line, as written to the trace but without "log ", and whether it is a warning: for an
+// embedding host's callbacks. Set while no other thread logs (before a game starts, after it
+// ends); null: none.
+void setLogObserver(std::function<void(std::string_view line, bool warning)> observer);
 
 // The log kept in a file while the object lives: at most `maxBytes` a file, one previous file
 // kept beside it as NAME.1. Opening starts a new file, so NAME.1 holds the run before (or,

@@ -29,4 +29,9 @@ public:
     virtual Color4F bandColor() const { return Color4F{0, 0, 0, 1}; }
 };
 
+// The largest rectangle of `shape`'s aspect inside `area`, centred, in whole pixels; all of
+// `area` when the two shapes differ by less than a pixel's rounding. (A picture that keeps the
+// shape it opened with, between bands.)
+Rect fitPicture(Size area, Size shape);
+
 }  // namespace engine

@@ -61,6 +61,8 @@ extern "C" {
 
 /* The longest string any function takes, in bytes (without the NUL). */
 #define NURSERY_MAX_STRING 65536
+/* A line of script must be shorter than this many bytes. */
+#define NURSERY_SCRIPT_LINE_BYTES 65536
 
 /* What every function returns. */
 typedef enum nursery_status {
@@ -89,7 +91,8 @@ typedef enum nursery_status {
     NURSERY_ERROR_BAD_SCRIPT = -9,
     /* The caller's buffer is too small; *length says how large it must be. */
     NURSERY_ERROR_BUFFER_TOO_SMALL = -10,
-    /* nursery_ask_exit(): another dialog is up; nothing is shown. */
+    /* nursery_ask_exit(), nursery_ask_gate(): another dialog is up; nothing is shown.
+     * nursery_script_line(): queued script lines are pending. */
     NURSERY_ERROR_BUSY = -11,
     /* An unexpected failure inside the game (out of memory). */
     NURSERY_ERROR_INTERNAL = -12
@@ -106,6 +109,23 @@ typedef enum nursery_drawing {
     /* Not at all: frames run, nothing is drawn, screenshots fail. */
     NURSERY_DRAW_NONE = 2
 } nursery_drawing;
+
+/* What the game's sounds play on. */
+typedef enum nursery_sound {
+    /* Nothing is heard; every sound is still written to the trace. What the headless driver
+     * does. */
+    NURSERY_SOUND_SILENT = 0,
+    /* The system's sound device (SDL_mixer natively, Web Audio in a browser build). Without a
+     * device the game plays silent, with a warning in the log. */
+    NURSERY_SOUND_DEVICE = 1
+} nursery_sound;
+
+/* How a parental gate ended (nursery_ask_gate). */
+typedef enum nursery_gate_result {
+    NURSERY_GATE_PASSED = 0,
+    NURSERY_GATE_WRONG_ANSWERS = 1,
+    NURSERY_GATE_CLOSED = 2
+} nursery_gate_result;
 
 typedef enum nursery_touch_phase {
     NURSERY_TOUCH_BEGAN = 0,
@@ -158,7 +178,22 @@ typedef struct nursery_config {
     nursery_line_fn trace_line;
     /* Every log line (they also reach the trace as "log …"). */
     nursery_line_fn log_line;
-    void *line_user;             /* passed to trace_line and log_line */
+    /* The log lines that tell of a problem a person may want to act on (a file that cannot be
+     * read, no sound device); each reaches log_line too. */
+    nursery_line_fn warning_line;
+    void *line_user;             /* passed to trace_line, log_line and warning_line */
+    /* A file that keeps the log for people while the game runs: each line with the game time in
+     * front and "warning:" before warnings, at most 1 MiB, the run before kept as NAME.1, the
+     * library's version on the first line. Null: none. One that cannot be opened is a warning,
+     * not an error: the game runs without it. */
+    const char *log_file;
+    int sound;                   /* a nursery_sound; default NURSERY_SOUND_SILENT */
+    /* Called after every frame that passes, whichever call passed it (nursery_frame, and the
+     * frames a nursery_script_line or nursery_monkey call passes on its own): a host paces the
+     * frames and takes its input here. Returning 0 stops the game (as nursery_stop). Calls that
+     * give input (touch, key, background, …) may be made from it; create and destroy may not. */
+    int (*frame_done)(void *user);
+    void *frame_user;
     /* Null: the headless driver's recording host: it has the methods the game uses, answers
      * every question no and shows nothing (each request is still traced). */
     const nursery_host *host;
@@ -180,8 +215,16 @@ NURSERY_API nursery_status nursery_create(const nursery_config *config, nursery_
  * NURSERY_ERROR_STALE_HANDLE). */
 NURSERY_API nursery_status nursery_destroy(nursery_game *game);
 
-/* Advances the game by 1/60 s and draws the frame (unless NURSERY_DRAW_NONE). */
+/* Advances the game by 1/60 s and draws the frame (unless NURSERY_DRAW_NONE); with script lines
+ * queued (nursery_script_queue) the frame is the script's next. NURSERY_STOPPED once the game
+ * has ended (nursery_stop, a frame_done that returned 0, a queued quit): no frame passes. */
 NURSERY_API nursery_status nursery_frame(nursery_game *game);
+/* The caller's surface (the default framebuffer of its context) is now width x height pixels
+ * (NURSERY_DRAW_CURRENT_CONTEXT only). The picture keeps the shape the game was created with:
+ * the largest rectangle of that shape, centred, with bands of a dark grey around it; touches
+ * stay in surface pixels, and a touch that begins on a band reaches nothing (nor do its moves
+ * and its end). */
+NURSERY_API nursery_status nursery_resize(nursery_game *game, int width, int height);
 /* A touch at (x, y) in screen pixels from the top-left corner. */
 /* `phase` is a nursery_touch_phase (an int, so that any value a caller passes is checked). */
 NURSERY_API nursery_status nursery_touch(nursery_game *game, int phase, double x, double y);
@@ -198,6 +241,13 @@ NURSERY_API nursery_status nursery_banner(nursery_game *game, double height);
 /* Shows the exit question, drawn by the game over the scene; when the child answers, the
  * callback receives 1 to leave or 0 to stay (at most once, and never after destroy). */
 NURSERY_API nursery_status nursery_ask_exit(nursery_game *game, void (*answered)(void *user, int leave), void *user);
+
+/* Shows the parental gate (a sum a grown-up answers on a keypad), drawn by the game over the
+ * scene; `answered` receives a nursery_gate_result when it closes (at most once, never after
+ * destroy). `draw` gives the questions' random numbers (null: the system's random source),
+ * apart from the game's seeded ones, so that a gate never changes what the game does next. */
+NURSERY_API nursery_status nursery_ask_gate(nursery_game *game, unsigned (*draw)(void *user), void *draw_user,
+                                            void (*answered)(void *user, int result), void *user);
 
 /* Writes the current frame as a PNG file (traced); NURSERY_ERROR_IO when it cannot. */
 NURSERY_API nursery_status nursery_screenshot(nursery_game *game, const char *path);
@@ -217,6 +267,30 @@ NURSERY_API nursery_status nursery_node_centre(nursery_game *game, const char *f
  * NURSERY_ERROR_BAD_SCRIPT with the line's number: lines are numbered from 1, counting every
  * line given, blank and comment lines too. */
 NURSERY_API nursery_status nursery_script_line(nursery_game *game, const char *line, size_t length);
+/* Whether a line is a command of the script (or blank, or a comment), without a game: a host
+ * checks a whole script before it starts anything. NURSERY_ERROR_BAD_SCRIPT with the message
+ * "line NUMBER: …" when it is not. */
+NURSERY_API nursery_status nursery_script_check(const char *line, size_t length, unsigned long number);
+/* Queues one line of the driver's script (as nursery_script_line takes it) for a host whose
+ * frames are called back one at a time (a browser's animation frames): each nursery_frame()
+ * then takes the queued lines' next frame, and a line that passes no frame is applied when it
+ * is reached, so the trace is the same as the same lines given to nursery_script_line. A bad
+ * line is refused at once (NURSERY_ERROR_BAD_SCRIPT, numbered as nursery_script_line numbers);
+ * a queued quit stops the game when it is reached. */
+NURSERY_API nursery_status nursery_script_queue(nursery_game *game, const char *line, size_t length);
+/* *pending: 1 while queued lines have yet to be applied or their frames to pass, else 0.
+ * nursery_script_line() refuses a line while lines are pending (NURSERY_ERROR_BUSY). */
+NURSERY_API nursery_status nursery_script_pending(nursery_game *game, int *pending);
+/* The dialog on show (exit question, parental gate, notice) as JSON, sized as nursery_dump:
+ * {"question":"What is 7 + 5?","buttons":{"0":[x,y],…,"ok":[x,y]}}, each button's centre in
+ * surface pixels from the top-left; "null" when none is up. */
+NURSERY_API nursery_status nursery_dialog(nursery_game *game, char *buffer, size_t capacity, size_t *length);
+/* Seeded random play for `seconds` of game time (rounded to frames), checking the game's
+ * invariants after every frame (each failure a trace line "monkey failure TEXT"); stops early
+ * when the game ends. `summary` (may be null) receives the run's one-line summary
+ * ("monkey frames=N touches=N … failures=N …"); *failures (may be null) the failures found. */
+NURSERY_API nursery_status nursery_monkey(nursery_game *game, unsigned long long seed, double seconds,
+                                          nursery_line_fn summary, void *user, long *failures);
 /* Ends the game early: no more frames pass, input is ignored, nursery_script_line() returns
  * NURSERY_STOPPED. May be called from a callback (a host whose trace can no longer be written). */
 NURSERY_API nursery_status nursery_stop(nursery_game *game);

@@ -5,6 +5,11 @@
 ScriptPlayer::ScriptPlayer(Session& session, std::vector<ScriptCommand> script)
     : session_(session), script_(std::move(script)) {}
 
+void ScriptPlayer::add(ScriptCommand command) {
+    script_.push_back(std::move(command));
+    if (!quit_) finished_ = false;
+}
+
 bool ScriptPlayer::begin(const ScriptCommand& c) {
     if (!session_.beginCommand(c, steps_)) return false;
     using K = ScriptCommand::Kind;

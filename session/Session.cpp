@@ -29,6 +29,7 @@
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
 #include "ScreenNodes.h"
+#include "ScriptLines.h"
 #include "start/AppDelegate.h"
 #include "start/ProcessState.h"
 

@@ -25,6 +25,10 @@ public:
     // script has run out, quit, or the session has ended.
     bool step();
     bool finished() const { return finished_; }
+    // Appends a command: a player that had run out goes on with it (not after a quit).
+    void add(ScriptCommand command);
+    // Whether commands are still to be begun or their frames to pass.
+    bool pending() const { return !quit_ && (next_ < script_.size() || !steps_.empty()); }
     // Whether the script ended with `quit`.
     bool quitRequested() const { return quit_; }
 

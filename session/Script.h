@@ -38,8 +38,3 @@ struct ScriptCommand {
 
 // Parses one line; nullopt for a blank or comment line. A bad line sets `error`.
 std::optional<ScriptCommand> parseScriptLine(const std::string& text, int line, std::string& error);
-
-// Reads the next line (without its '\n') as std::getline does, but never holds more than the
-// longest line a script may have: a longer one is Bad, with `error` giving its number.
-enum class ScriptRead { Line, End, Bad };
-ScriptRead readScriptLine(std::istream& in, std::string& line, int number, std::string& error);
