@@ -14,12 +14,11 @@
 #include <random>
 #include <string_view>
 
-#include "platform/Budgets.h"
-#include "core/Dialogs.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include <cstdarg>
+#include <vector>
 
-using engine::log;
+#include "platform/Budgets.h"
+#include "platform/FileUtils.h"
 
 namespace {
 
@@ -38,16 +37,17 @@ bool isAbsolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 // file is sourced by shells, so the last line that sets the key wins. Only a regular file of at
 // most budget::kUserDirsBytes is read (opened without waiting, so a FIFO cannot hang the
 // game); anything else is said in the log and ignored.
-std::optional<std::string> userDirFromFile(const std::string& file, std::string_view key, const std::string& home) {
+std::optional<std::string> userDirFromFile(const std::string& file, std::string_view key, const std::string& home,
+                                           const std::function<void(const std::string&)>& log) {
     std::string text;
     switch (engine::FileUtils::readFile(file, text, engine::budget::kUserDirsBytes)) {
         case engine::FileUtils::ReadStatus::Ok: break;
         case engine::FileUtils::ReadStatus::Missing: return std::nullopt;
         case engine::FileUtils::ReadStatus::Unreadable:
-            log("album: ignoring \"%s\": not a regular file that can be read", file.c_str());
+            if (log) log("album: ignoring \"" + file + "\": not a regular file that can be read");
             return std::nullopt;
         case engine::FileUtils::ReadStatus::TooLarge:
-            log("album: ignoring \"%s\": larger than %zu bytes", file.c_str(), engine::budget::kUserDirsBytes);
+            if (log) log("album: ignoring \"" + file + "\": larger than " + std::to_string(engine::budget::kUserDirsBytes) + " bytes");
             return std::nullopt;
     }
     std::optional<std::string> found;
@@ -122,29 +122,33 @@ DesktopHost::DesktopHost(DesktopHostHooks hooks) : hooks_(std::move(hooks)) {
     random_ = std::make_shared<std::function<uint32_t()>>(hooks_.random);
 }
 
-bool DesktopHost::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
-    return engine::isGameHostMethod(cls, method, signature);
+void DesktopHost::log(const char* format, ...) const {
+    if (!hooks_.log) return;
+    va_list args, copy;
+    va_start(args, format);
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> text(size_t(n > 0 ? n : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    hooks_.log(text.data());
 }
 
-void DesktopHost::callVoid(const std::string&, const std::string& method) {
+bool DesktopHost::request(const std::string& method) {
     if (method == "SaveImageToAlbum") saveImageToAlbum();
     else if (method == "showExitDialog") showExitDialog();
     else if (method == "moreApps") moreApps();
-    // Advertising, sharing and rating: the trace line of the request is the whole report.
-}
-
-bool DesktopHost::callBool(const std::string&, const std::string&) { return false; }
-
-void DesktopHost::showMessageBox(const std::string& title, const std::string& text) {
-    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
+    // Advertising, sharing and rating: the trace line of the request is the whole report; every
+    // question (connected? a video loaded?) is answered no.
+    return false;
 }
 
 void DesktopHost::showExitDialog() {
     // The back key, like "stay", keeps playing: a child pressing keys does not end the game.
-    std::function<void()> quit = hooks_.quit;
-    const bool shown = engine::showExitQuestion([quit](bool leave) {
+    const bool shown = hooks_.askExit && hooks_.askExit([quit = hooks_.quit, logLine = hooks_.log](bool leave) {
         if (!leave) return;
-        log("host: quit chosen in the exit dialog");
+        if (logLine) logLine("host: quit chosen in the exit dialog");
         quit();
     });
     if (!shown) log("host: the exit question is not shown: another dialog is up");
@@ -152,31 +156,31 @@ void DesktopHost::showExitDialog() {
 
 void DesktopHost::moreApps() {
     // The gate draws from the host's one source (shared: a gate may outlive the host).
-    const bool shown = engine::showParentalGate([random = random_] { return (*random)(); }, [](engine::GateResult result) {
-        switch (result) {
-            case engine::GateResult::Passed:
-                log("host: more apps asked for by a grown-up (the desktop opens no links)");
+    const auto said = [logLine = hooks_.log](GateEnd end) {
+        if (!logLine) return;
+        switch (end) {
+            case GateEnd::Passed: logLine("host: more apps asked for by a grown-up (the desktop opens no links)"); break;
+            case GateEnd::WrongAnswers:
+                logLine("host: more apps: the parental gate was not passed (three wrong answers)");
                 break;
-            case engine::GateResult::WrongAnswers:
-                log("host: more apps: the parental gate was not passed (three wrong answers)");
-                break;
-            case engine::GateResult::Closed: log("host: more apps: the parental gate was closed"); break;
+            case GateEnd::Closed: logLine("host: more apps: the parental gate was closed"); break;
         }
-    });
+    };
+    const bool shown = hooks_.askGate && hooks_.askGate([random = random_] { return (*random)(); }, said);
     if (!shown) log("host: the parental gate is not shown: another dialog is up");
 }
 
-std::string DesktopHost::picturesDir() {
+std::string DesktopHost::picturesDir(const std::function<void(const std::string&)>& log) {
     const std::string home = homeDir();
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     const std::string config = configHome && isAbsolute(configHome) ? configHome : home + "/.config";
-    if (auto dir = userDirFromFile(config + "/user-dirs.dirs", "XDG_PICTURES_DIR", home)) return *dir;
+    if (auto dir = userDirFromFile(config + "/user-dirs.dirs", "XDG_PICTURES_DIR", home, log)) return *dir;
     if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && isAbsolute(env)) return env;
     return home + "/Pictures";
 }
 
 std::optional<std::string> DesktopHost::saveImageToAlbum() {
-    std::string source = engine::FileUtils::getInstance()->getWritablePath();
+    std::string source = hooks_.writableDir;
     if (!source.empty() && source.back() != '/') source += '/';
     source += kSavedPicture;
     std::string picture;
@@ -187,7 +191,7 @@ std::optional<std::string> DesktopHost::saveImageToAlbum() {
         return std::nullopt;
     }
 
-    const std::string dir = picturesDir();
+    const std::string dir = picturesDir(hooks_.log);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     // The copy is written whole into a hidden file first and then linked under its name, so a

@@ -6,13 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "audio/RecordingAudioBackend.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
-#include "platform/Log.h"
-#include "render/GLRenderer.h"
-#include "render/Renderer.h"
-#include "sdl/MixerAudioBackend.h"
 #include "sdl/SdlWindow.h"
 
 using namespace engine;
@@ -27,12 +20,13 @@ constexpr double kMaxLagSeconds = 0.25;
 
 double nowSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-std::unique_ptr<AudioBackend> openSound() {
-    std::string error;
-    if (auto mixer = MixerAudioBackend::open(error)) return mixer;
-    logWarning("audio: %s; playing without sound", error.c_str());
-    return std::make_unique<RecordingAudioBackend>();
-}
+// The game's dialogs answer through C callbacks; each keeps its answer here until then (one
+// dialog is up at a time).
+struct PendingAnswers {
+    std::function<void(bool)> exit;
+    std::function<void(GateEnd)> gate;
+    std::function<uint32_t()> draw;
+};
 
 }  // namespace
 
@@ -54,83 +48,131 @@ std::string WindowRunner::defaultWritableDir() {
     return std::string(home && *home ? home : "/tmp") + "/.local/share/nursery";
 }
 
-WindowRunner::WindowRunner(Options options, Session::TraceLine traceLine, WindowSettings settings)
+WindowRunner::WindowRunner(Options options, TraceLine traceLine, WindowSettings settings)
     : options_(std::move(options)), traceLine_(std::move(traceLine)), settings_(std::move(settings)) {}
 
 WindowRunner::~WindowRunner() {
-    session_.reset();  // the renderer, the sound device and the host first
+    if (game_) nursery_destroy(game_);  // the renderer, the sound device and the host's requests first
+    game_ = nullptr;
+    host_.reset();
     window_.reset();
     SDL_Quit();
-    log_.reset();
-    setWarningsToConsole(false);
-}
-
-// The game's log lines go to nursery.log in the writable directory; standard error gets only
-// the warnings, or every line with --verbose.
-void WindowRunner::keepLog() {
-    setWarningsToConsole(true);
-    const std::string dir = options_.writable ? *options_.writable : defaultWritableDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return;  // the session says why
-    const std::string path = (std::filesystem::path(dir) / kLogName).string();
-    auto file = std::make_unique<LogFile>();
-    std::string error;
-    if (file->open(path, error)) {
-        file->note(versionText());
-        log_ = std::move(file);
-    }
-    else std::fprintf(stderr, "nursery: cannot keep the log in %s: %s\n", path.c_str(), error.c_str());
 }
 
 bool WindowRunner::start(std::string& error) {
-    Platform platform;
-    platform.openScreen = [this](Size& frame, std::unique_ptr<Renderer>& renderer, std::string& why) {
-        return openScreen(frame, renderer, why);
-    };
-    platform.makeAudio = &openSound;
-    platform.makeHost = [this]() -> std::unique_ptr<HostBackend> {
-        DesktopHostHooks hooks = settings_.host;
-        hooks.quit = [this] { requestQuit(); };
-        return std::make_unique<DesktopHost>(std::move(hooks));
-    };
-    platform.defaultWritable = defaultWritableDir();
-    platform.logToConsole = options_.verbose;
-    platform.afterFrame = [this] { return afterFrame(); };
-    keepLog();
-    session_ = std::make_unique<Session>(options_, traceLine_, std::move(platform));
-    return session_->start(error);
-}
+    writable_ = options_.writable ? *options_.writable : defaultWritableDir();
+    std::error_code ec;
+    std::filesystem::create_directories(writable_, ec);  // for the log; the game says if it is no folder
+    const std::string logPath = (std::filesystem::path(writable_) / kLogName).string();
 
-bool WindowRunner::openScreen(Size& framePixels, std::unique_ptr<Renderer>& renderer, std::string& error) {
-    // The window is made with the context attributes the application asked for.
-    window_ = SdlWindow::open(kTitle, options_.screenWidth, options_.screenHeight, GLView::getGLContextAttrs(), error);
+    // The window first: the game draws into its context, current from here on. Its attributes
+    // are the ones the game's interface asks of a caller's context.
+    window_ = SdlWindow::open(kTitle, options_.screenWidth, options_.screenHeight, GLContextAttrs{}, error);
     if (!window_) {
         error = "cannot open a window: " + error + "; run with --headless";
         return false;
     }
-    renderer = createRenderer(window_->context());
-    if (!renderer->hasPixels()) {
-        renderer.reset();
-        window_.reset();
-        error = "cannot open a window: its OpenGL ES 2 context cannot draw (the log says why); run with --headless";
+    surface_ = window_->drawableSize();
+
+    auto answers = std::make_shared<PendingAnswers>();
+    DesktopHostHooks hooks = settings_.host;
+    hooks.quit = [this] { requestQuit(); };
+    hooks.writableDir = writable_;
+    hooks.log = [this](const std::string& line) { nursery_log(game_, line.c_str(), 0); };
+    hooks.askExit = [this, answers](std::function<void(bool)> answered) {
+        answers->exit = std::move(answered);
+        return nursery_ask_exit(game_, [](void* user, int leave) {
+            auto* a = static_cast<PendingAnswers*>(user);
+            if (auto f = std::exchange(a->exit, nullptr)) f(leave != 0);
+        }, answers.get()) == NURSERY_OK;
+    };
+    hooks.askGate = [this, answers](std::function<uint32_t()> random, std::function<void(GateEnd)> answered) {
+        answers->draw = std::move(random);
+        answers->gate = std::move(answered);
+        return nursery_ask_gate(game_, [](void* user) { return unsigned(static_cast<PendingAnswers*>(user)->draw()); },
+                                answers.get(), [](void* user, int result) {
+            auto* a = static_cast<PendingAnswers*>(user);
+            if (auto f = std::exchange(a->gate, nullptr))
+                f(result == NURSERY_GATE_PASSED ? GateEnd::Passed
+                  : result == NURSERY_GATE_WRONG_ANSWERS ? GateEnd::WrongAnswers : GateEnd::Closed);
+        }, answers.get()) == NURSERY_OK;
+    };
+    answers_ = answers;
+    host_ = std::make_unique<DesktopHost>(std::move(hooks));
+
+    nursery_host host{};
+    host.user = host_.get();
+    host.request = [](void* user, const char*, const char* method, const char*) {
+        return static_cast<DesktopHost*>(user)->request(method) ? 1 : 0;
+    };
+
+    nursery_config config;
+    nursery_config_init(&config);
+    config.width = int(surface_.width);
+    config.height = int(surface_.height);
+    config.seed = options_.seed;
+    config.assets = options_.assets.c_str();
+    std::vector<const char*> art;
+    for (const auto& folder : options_.art) art.push_back(folder.c_str());
+    config.art = art.data();
+    config.art_count = art.size();
+    config.writable = writable_.c_str();
+    config.first_scene = options_.scene ? options_.scene->c_str() : nullptr;
+    config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;
+    config.sound = NURSERY_SOUND_DEVICE;
+    config.log_file = logPath.c_str();
+    config.host = &host;
+    config.line_user = this;
+    config.trace_line = [](void* user, const char* line) {
+        auto* self = static_cast<WindowRunner*>(user);
+        if (self->traceLine_) self->traceLine_(line);
+    };
+    // Standard error carries the warnings ("nursery: TEXT"), or every line with --verbose.
+    if (options_.verbose) config.log_line = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
+    else config.warning_line = [](void*, const char* line) { std::fprintf(stderr, "nursery: %s\n", line); };
+    config.frame_user = this;
+    config.frame_done = [](void* user) { return static_cast<WindowRunner*>(user)->afterFrame() ? 1 : 0; };
+    if (nursery_create(&config, &game_) != NURSERY_OK) {
+        error = nursery_last_error();
+        if (error.rfind("cannot draw into the current", 0) == 0)
+            error = "cannot open a window: its OpenGL ES 2 context cannot draw (the log says why); run with --headless";
+        game_ = nullptr;
         return false;
     }
-    framePixels = window_->drawableSize();
     return true;
 }
 
-int WindowRunner::run(const std::vector<ScriptCommand>& script) {
+int WindowRunner::run(const std::vector<std::string>& script) {
+    for (const std::string& line : script)
+        if (nursery_script_queue(game_, line.data(), line.size()) != NURSERY_OK) {
+            std::fprintf(stderr, "nursery: script %s\n", nursery_last_error());
+            return 2;
+        }
     pacer_.restart();
-    for (const ScriptCommand& command : script)
-        if (!session_->execute(command)) return 0;
-    while (!session_->hasEnded()) session_->frames(1);
+    while (!ended_) frames(1);
     return 0;
 }
 
+void WindowRunner::runMonkey(uint64_t seed, double seconds, std::string& summary, long& failures) {
+    pacer_.restart();
+    failures = 0;
+    nursery_monkey(game_, seed, seconds, [](void* user, const char* line) { *static_cast<std::string*>(user) = line; },
+                   &summary, &failures);
+}
+
+void WindowRunner::frames(long n) {
+    for (long i = 0; i < n && !ended_; ++i)
+        if (nursery_frame(game_) != NURSERY_OK) ended_ = true;
+}
+
+bool WindowRunner::screenshot(const std::string& file) { return nursery_screenshot(game_, file.c_str()) == NURSERY_OK; }
+
 bool WindowRunner::afterFrame() {
+    // A game in the background draws nothing: there is no new frame to show.
+    if (!inBackground_) SDL_GL_SwapWindow(window_->handle());
     if (settings_.paced) pacer_.wait();
     pumpEvents();
+    if (quit_) ended_ = true;
     return !quit_;
 }
 
@@ -142,36 +184,29 @@ void WindowRunner::pumpEvents() {
 }
 
 void WindowRunner::followDrawableSize() {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    // The view is the picture: the design space is stretched over it, not over the bands.
-    const Size picture = window_->pictureRect().size;
-    // A minimised window may report no size; the view keeps the last real one.
-    if (!view || picture.width <= 0 || picture.height <= 0 || picture == view->getFrameSize()) return;
-    view->setFrameSize(picture);
+    const Size drawable = window_->drawableSize();
+    // A minimised window may report no size; the game keeps the last real one.
+    if (drawable.width < 1 || drawable.height < 1 || drawable == surface_) return;
+    surface_ = drawable;
+    nursery_resize(game_, int(drawable.width), int(drawable.height));
 }
 
 Vec2 WindowRunner::toPixels(int x, int y) const {
     const Size pixels = window_->drawableSize(), units = window_->windowSize();
     const float sx = units.width > 0 ? pixels.width / units.width : 1;
     const float sy = units.height > 0 ? pixels.height / units.height : 1;
-    const Rect picture = window_->pictureRect();
-    return {float(x) * sx - picture.getMinX(), float(y) * sy - picture.getMinY()};
+    return {float(x) * sx, float(y) * sy};
 }
 
-bool WindowRunner::onPicture(Vec2 pixels) const {
-    const Size picture = window_->pictureRect().size;
-    return pixels.x >= 0 && pixels.y >= 0 && pixels.x < picture.width && pixels.y < picture.height;
-}
-
-void WindowRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
+void WindowRunner::touch(int phase, Vec2 pixels) {
     lastPoint_ = pixels;
-    session_->queueTouch(phase, Director::getInstance()->convertToGL(pixels));
+    nursery_touch(game_, phase, pixels.x, pixels.y);
 }
 
 void WindowRunner::flushMove() {
     if (!movePending_) return;
     movePending_ = false;
-    touch(InputEvent::Kind::TouchMoved, pendingMove_);
+    touch(NURSERY_TOUCH_MOVED, pendingMove_);
 }
 
 void WindowRunner::endPress() {
@@ -179,14 +214,14 @@ void WindowRunner::endPress() {
     if (!pressed_) return;
     flushMove();
     pressed_ = false;
-    touch(InputEvent::Kind::TouchEnded, lastPoint_);
+    touch(NURSERY_TOUCH_ENDED, lastPoint_);
 }
 
 void WindowRunner::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         // A phone's or tablet's memory warning: what nothing on show uses goes.
-        case SDL_APP_LOWMEMORY: engine::Director::getInstance()->releaseUnusedMemory(); break;
+        case SDL_APP_LOWMEMORY: nursery_low_memory(game_); break;
         case SDL_WINDOWEVENT:
             if (e.window.windowID != window_->id()) break;
             switch (e.window.event) {
@@ -201,16 +236,11 @@ void WindowRunner::handleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-        {
+            // A press on a band reaches nothing: the game drops that touch, its moves and its end.
             if (e.button.button != SDL_BUTTON_LEFT || pressed_) break;
-            // A press on a band reaches nothing: no touch begins, so its moves and release
-            // are not the game's either.
-            const Vec2 at = toPixels(e.button.x, e.button.y);
-            if (!onPicture(at)) break;
             pressed_ = true;
-            touch(InputEvent::Kind::TouchBegan, at);
+            touch(NURSERY_TOUCH_BEGAN, toPixels(e.button.x, e.button.y));
             break;
-        }
         case SDL_MOUSEMOTION:
             if (!pressed_) break;
             movePending_ = true;  // one move a frame, at the latest point
@@ -220,11 +250,10 @@ void WindowRunner::handleEvent(const SDL_Event& e) {
             if (e.button.button != SDL_BUTTON_LEFT || !pressed_) break;
             flushMove();
             pressed_ = false;
-            touch(InputEvent::Kind::TouchEnded, toPixels(e.button.x, e.button.y));
+            touch(NURSERY_TOUCH_ENDED, toPixels(e.button.x, e.button.y));
             break;
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                session_->queueKey(int(KeyCode::Back));
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) nursery_key(game_, NURSERY_KEY_BACK);
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -243,13 +272,13 @@ void WindowRunner::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     endPress();
-    session_->background();
+    nursery_background(game_);
 }
 
 void WindowRunner::returnToForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
-    session_->foreground();
+    nursery_foreground(game_);
 }
 
 void WindowRunner::takeScreenshot() {
@@ -257,5 +286,5 @@ void WindowRunner::takeScreenshot() {
     std::error_code ec;
     do name = "screenshot-" + std::to_string(++screenshots_) + ".png";
     while (std::filesystem::exists(name, ec));
-    if (session_->screenshot(name)) std::fprintf(stderr, "nursery: wrote %s\n", name.c_str());
+    if (screenshot(name)) std::fprintf(stderr, "nursery: wrote %s\n", name.c_str());
 }

@@ -1,18 +1,24 @@
 #pragma once
-// The game in a desktop window: an SDL2 window with an OpenGL ES 2 context, sound through
-// SDL_mixer, the desktop host. It runs a Session on that platform and paces its frames at
-// 60 per second of wall clock; the game itself still steps exactly 1/60 s a frame, so a script
-// replayed in the window traces exactly as it does headless.
+// The game in a desktop window: an SDL2 window with an OpenGL ES 2 context, and the game
+// driven through its C interface (nursery/nursery.h) drawing into that context, with sound on
+// the system's device and the desktop host. Frames are paced at 60 per second of wall clock;
+// the game itself still steps exactly 1/60 s a frame, so a script replayed in the window
+// traces exactly as it does headless.
 //
 // Between frames the window's events become the game's input, echoed to the trace as the
 // script's are: the left mouse button is touch 0 (began, moved — at most once a frame — and
-// ended, in window pixels from the top-left); Escape (and a keyboard's back key) is a release of
-// the back key, code 6. Minimising or hiding the window sends the game to the background
-// (its frame loop stops); restoring it brings the game back. F11 switches desktop full
-// screen on and off; F12 writes screenshot-N.png (the first N not taken) into the working
-// directory. The design space is stretched over the window's size at launch (exact fit); resized
-// or full screen in another shape, the picture keeps the launch shape between bands (see
-// SdlWindow), touches are mapped through it, and a press on a band is nobody's touch.
+// ended, in drawable pixels from the top-left); Escape (and a keyboard's back key) is a release
+// of the back key. Minimising or hiding the window sends the game to the background (its frame
+// loop stops); restoring it brings the game back. F11 switches desktop full screen on and off;
+// F12 writes screenshot-N.png (the first N not taken) into the working directory. The design
+// space is stretched over the window's size at launch (exact fit); resized or full screen in
+// another shape, the game keeps the launch shape between bands (nursery_resize), and a press
+// on a band is nobody's touch.
+//
+//   WindowRunner runner(options, [](const std::string& line) { std::puts(line.c_str()); });
+//   if (!runner.start(error)) return 2;
+//   return runner.run(scriptLines);   // then plays on until the window is closed
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,13 +26,12 @@
 
 #include "DesktopHost.h"
 #include "Options.h"
-#include "Script.h"
-#include "Session.h"
+#include "base/Math.h"
+#include "nursery/nursery.h"
 
 union SDL_Event;
 
 namespace engine {
-class LogFile;
 class SdlWindow;
 }
 
@@ -39,19 +44,24 @@ struct WindowSettings {
 
 class WindowRunner {
 public:
+    using TraceLine = std::function<void(const std::string&)>;
+
     // `traceLine` receives every trace line (without the newline).
-    WindowRunner(Options options, Session::TraceLine traceLine, WindowSettings settings = {});
+    WindowRunner(Options options, TraceLine traceLine, WindowSettings settings = {});
     ~WindowRunner();
     WindowRunner(const WindowRunner&) = delete;
     WindowRunner& operator=(const WindowRunner&) = delete;
 
-    // Opens the sound device (without one the game runs silent, logged once) and the window,
-    // and launches the game. False, with `error`, when there is no window to be had or --scene
-    // names no scene class.
+    // Opens the window and launches the game in it, with sound on the system's device (without
+    // one the game runs silent, a warning) and the log in nursery.log. False, with `error`,
+    // when there is no window to be had or --scene names no scene class.
     bool start(std::string& error);
-    // Applies `script` as its frames pass, then plays on until the window is closed or the
-    // game quits. Returns the exit code.
-    int run(const std::vector<ScriptCommand>& script);
+    // Applies the script's lines (checked already) as their frames pass, then plays on until
+    // the window is closed or the game quits. Returns the exit code.
+    int run(const std::vector<std::string>& script);
+    // The monkey plays for `seconds` in the window (its frames paced and shown); its summary
+    // line and failures.
+    void runMonkey(uint64_t seed, double seconds, std::string& summary, long& failures);
 
     // Ends the run after the current frame.
     void requestQuit() { quit_ = true; }
@@ -59,7 +69,12 @@ public:
     // ---- for tests
     // Handles one window event as the frame loop does.
     void handleEvent(const SDL_Event& event);
-    Session& session() { return *session_; }
+    // Passes `n` frames, each shown and followed by the window's events.
+    void frames(long n);
+    bool screenshot(const std::string& file);
+    bool hasEnded() const { return ended_; }
+    // The game, for the calls of its interface a test makes itself.
+    nursery_game* game() { return game_; }
     engine::SdlWindow& window() { return *window_; }
     bool isInBackground() const { return inBackground_; }
 
@@ -70,16 +85,13 @@ public:
     static constexpr const char* kLogName = "nursery.log";
 
 private:
-    void keepLog();
-    bool openScreen(engine::Size& framePixels, std::unique_ptr<engine::Renderer>& renderer, std::string& error);
-    // After each frame: wait for the next frame's time, then take the window's events.
+    // After each frame: show it, wait for the next frame's time, then take the window's events.
     bool afterFrame();
     void pumpEvents();
     void followDrawableSize();
-    // A point in window coordinates to pixels of the picture, from its top-left corner.
+    // A point in window coordinates to drawable pixels from the top-left.
     engine::Vec2 toPixels(int windowX, int windowY) const;
-    bool onPicture(engine::Vec2 pixels) const;
-    void touch(engine::InputEvent::Kind phase, engine::Vec2 pixels);
+    void touch(int phase, engine::Vec2 pixels);
     void flushMove();
     void endPress();
     void enterBackground();
@@ -87,13 +99,16 @@ private:
     void takeScreenshot();
 
     Options options_;
-    Session::TraceLine traceLine_;
+    TraceLine traceLine_;
     WindowSettings settings_;
-    // The log file outlives the session, so that its last lines are kept.
-    std::unique_ptr<engine::LogFile> log_;
-    // The window outlives the session: the renderer the session's director owns draws into it.
+    std::string writable_;
+    // The window outlives the game, which draws into its context.
     std::unique_ptr<engine::SdlWindow> window_;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<DesktopHost> host_;
+    // The answers the game's dialogs are to give back, kept while they are up.
+    std::shared_ptr<void> answers_;
+    nursery_game* game_ = nullptr;
+    engine::Size surface_;
 
     struct Pacer {
         double next = 0;  // seconds, on SDL's performance counter
@@ -102,6 +117,7 @@ private:
     } pacer_;
 
     bool quit_ = false;
+    bool ended_ = false;
     bool inBackground_ = false;
     bool pressed_ = false;
     bool movePending_ = false;

@@ -6,59 +6,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <vector>
 
 #include "Excerpt.h"
-#include "Monkey.h"
 #include "Options.h"
-#include "Session.h"
+#include "ScriptLines.h"
+#include "TraceWriter.h"
 #include "WindowRunner.h"
 #include "nursery/nursery.h"
 
 namespace {
-
-// The trace's file (or standard output). Each line goes out whole in one write as it is made,
-// so a run killed at any moment leaves every line up to its last one, and nothing waits in a
-// buffer while a host dialog is open. The first failed write is remembered and ends the run.
-class TraceWriter {
-public:
-    TraceWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-    ~TraceWriter() {
-        if (fd_ > STDERR_FILENO) ::close(fd_);
-    }
-    TraceWriter(const TraceWriter&) = delete;
-    TraceWriter& operator=(const TraceWriter&) = delete;
-
-    void write(const std::string& text) {
-        if (error_) return;
-        std::string line = text;
-        line += '\n';
-        std::string_view rest = line;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd_, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                return;
-            }
-            rest.remove_prefix(size_t(n));
-        }
-    }
-    // Also catches what a final close reports (a full disk on some file systems).
-    bool finish() {
-        if (!error_ && fd_ > STDERR_FILENO && ::close(fd_) != 0) error_ = errno;
-        if (fd_ > STDERR_FILENO) fd_ = -1;
-        return !error_;
-    }
-    bool failed() const { return error_ != 0; }
-    std::string why() const { return "cannot write the trace to " + excerpt(name_) + ": " + std::strerror(error_); }
-
-private:
-    int fd_;
-    std::string name_;
-    int error_ = 0;
-};
 
 // Standard input, output and error that are closed get /dev/null, so that no file the program
 // opens later takes their number (and then their output). Returns which were closed.
@@ -78,71 +37,88 @@ std::vector<bool> fillClosedStandardStreams() {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+using TraceLine = std::function<void(const std::string&)>;
+
+// A headless game of the options, its trace to `trace`; a trace that can no longer be written
+// ends the run: nothing more of it would be kept.
+struct HeadlessGame {
+    TraceWriter* trace = nullptr;
+    nursery_game* game = nullptr;
+    bool stopWhenMade = false;
+
+    bool create(const Options& options) {
+        nursery_config config;
+        nursery_config_init(&config);
+        config.width = options.screenWidth;
+        config.height = options.screenHeight;
+        config.seed = options.seed;
+        config.assets = options.assets.c_str();
+        std::vector<const char*> art;
+        for (const auto& folder : options.art) art.push_back(folder.c_str());
+        config.art = art.data();
+        config.art_count = art.size();
+        config.writable = options.writable ? options.writable->c_str() : nullptr;
+        config.first_scene = options.scene ? options.scene->c_str() : nullptr;
+        config.line_user = this;
+        config.trace_line = [](void* user, const char* line) {
+            auto& self = *static_cast<HeadlessGame*>(user);
+            if (!self.trace) return;
+            self.trace->write(line);
+            if (!self.trace->failed()) return;
+            if (self.game) nursery_stop(self.game);
+            else self.stopWhenMade = true;
+        };
+        if (nursery_create(&config, &game) != NURSERY_OK) {
+            std::cerr << "nursery: " << nursery_last_error() << '\n';
+            return false;
+        }
+        if (stopWhenMade) nursery_stop(game);
+        return true;
+    }
+    ~HeadlessGame() {
+        if (game) nursery_destroy(game);
+    }
+};
+
 // Headless: the game through its C interface, the script read and applied as it comes
 // (standard input without --script).
 int runHeadless(const Options& options, std::istream& script, TraceWriter* trace) {
-    struct Lines {
-        TraceWriter* trace;
-        nursery_game* game = nullptr;
-        bool stopWhenMade = false;
-    } lines{trace};
-    nursery_config config;
-    nursery_config_init(&config);
-    config.width = options.screenWidth;
-    config.height = options.screenHeight;
-    config.seed = options.seed;
-    config.assets = options.assets.c_str();
-    std::vector<const char*> art;
-    for (const auto& folder : options.art) art.push_back(folder.c_str());
-    config.art = art.data();
-    config.art_count = art.size();
-    config.writable = options.writable ? options.writable->c_str() : nullptr;
-    config.first_scene = options.scene ? options.scene->c_str() : nullptr;
-    config.line_user = &lines;
-    // A trace that can no longer be written ends the run: nothing more of it would be kept.
-    config.trace_line = [](void* user, const char* line) {
-        auto& l = *static_cast<Lines*>(user);
-        if (!l.trace) return;
-        l.trace->write(line);
-        if (!l.trace->failed()) return;
-        if (l.game) nursery_stop(l.game);
-        else l.stopWhenMade = true;
-    };
-    if (nursery_create(&config, &lines.game) != NURSERY_OK) {
-        std::cerr << "nursery: " << nursery_last_error() << '\n';
-        return 2;
-    }
-    if (lines.stopWhenMade) nursery_stop(lines.game);
-    int code = 0;
+    HeadlessGame headless{trace};
+    if (!headless.create(options)) return 2;
     std::string line, error;
     for (int number = 1;; ++number) {
         const ScriptRead read = readScriptLine(script, line, number, error);
         if (read == ScriptRead::Bad) {
             std::cerr << "nursery: script " << error << '\n';
-            code = 2;
-            break;
+            return 2;
         }
         if (read == ScriptRead::End) break;
-        const nursery_status status = nursery_script_line(lines.game, line.data(), line.size());
+        const nursery_status status = nursery_script_line(headless.game, line.data(), line.size());
         if (status == NURSERY_STOPPED) break;
         if (status != NURSERY_OK) {
             std::cerr << "nursery: script " << nursery_last_error() << '\n';
-            code = 2;
-            break;
+            return 2;
         }
     }
-    nursery_destroy(lines.game);
-    return code;
+    return 0;
 }
 
-// In the window: a --script is read whole first, so a bad line stops the run before the window
-// opens; without one the window plays until it is closed.
-int runWindow(const Options& options, std::istream* scriptFile, const Session::TraceLine& traceLine) {
+// In the window: a --script is read and checked whole first, so a bad line stops the run before
+// the window opens; without one the window plays until it is closed.
+int runWindow(const Options& options, std::istream* scriptFile, const TraceLine& traceLine) {
     std::string error;
-    std::vector<ScriptCommand> script;
-    if (scriptFile && !Session::readScript(*scriptFile, script, error)) {
-        std::cerr << "nursery: script " << error << '\n';
-        return 2;
+    std::vector<std::string> script;
+    if (scriptFile) {
+        std::string line;
+        for (int number = 1;; ++number) {
+            const ScriptRead read = readScriptLine(*scriptFile, line, number, error);
+            if (read == ScriptRead::End) break;
+            if (read == ScriptRead::Bad || nursery_script_check(line.data(), line.size(), number) != NURSERY_OK) {
+                std::cerr << "nursery: script " << (read == ScriptRead::Bad ? error : nursery_last_error()) << '\n';
+                return 2;
+            }
+            script.push_back(line);
+        }
     }
     WindowRunner runner(options, traceLine);
     if (!runner.start(error)) {
@@ -154,28 +130,27 @@ int runWindow(const Options& options, std::istream* scriptFile, const Session::T
 
 // The monkey plays instead of a script, headless or in the window; its summary is the last
 // line of standard output, and any failed check makes the exit code 1.
-int runMonkey(const Options& options, const Session::TraceLine& traceLine) {
-    Monkey monkey(options.seed);
-    const Session::TraceLine watched = monkey.watch(traceLine);
-    std::string error;
+int runMonkey(const Options& options, TraceWriter* trace, const TraceLine& traceLine) {
+    std::string summary;
+    long failures = 0;
     if (options.headless) {
-        Session session(options, watched);
-        if (!session.start(error)) {
-            std::cerr << "nursery: " << error << '\n';
-            return 2;
-        }
-        monkey.run(session, *options.monkeySeconds);
+        HeadlessGame headless{trace};
+        if (!headless.create(options)) return 2;
+        nursery_monkey(headless.game, options.seed, *options.monkeySeconds,
+                       [](void* user, const char* line) { *static_cast<std::string*>(user) = line; }, &summary,
+                       &failures);
     } else {
-        WindowRunner runner(options, watched);
+        WindowRunner runner(options, traceLine);
+        std::string error;
         if (!runner.start(error)) {
             std::cerr << "nursery: " << error << '\n';
             return 2;
         }
-        monkey.run(runner.session(), *options.monkeySeconds);
+        runner.runMonkey(options.seed, *options.monkeySeconds, summary, failures);
     }
     std::cout.flush();
-    std::cout << monkey.summary() << '\n';
-    return monkey.failures() == 0 ? 0 : 1;
+    std::cout << summary << '\n';
+    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -260,11 +235,11 @@ int main(int argc, char** argv) {
     }
 
     TraceWriter* out = trace.get();
-    const Session::TraceLine traceLine = [out](const std::string& line) {
+    const TraceLine traceLine = [out](const std::string& line) {
         if (out) out->write(line);
     };
     int code = options->monkeySeconds
-                   ? runMonkey(*options, traceLine)
+                   ? runMonkey(*options, out, traceLine)
                    : options->headless
                          ? runHeadless(*options, options->script ? scriptFile : std::cin, out)
                          : runWindow(*options, options->script ? &scriptFile : nullptr, traceLine);

@@ -436,12 +436,15 @@ nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y
             default: return fail(NURSERY_ERROR_BAD_ARGUMENT, "unknown touch phase " + std::to_string(phase));
         }
         if (!checkFinite(x, "x", status) || !checkFinite(y, "y", status)) return status;
-        // From the surface to the picture; a touch that begins on a band is nobody's.
+        // From the surface to the picture; between bands, a touch that begins on a band is
+        // nobody's. (Without bands every point counts, off the screen too: a finger may slide
+        // off its edge.)
         const Rect picture = game->box->picture();
+        const bool banded = picture.size != game->box->surface;
         x -= picture.getMinX();
         y -= picture.getMinY();
         if (kind == InputEvent::Kind::TouchBegan)
-            game->touchOnBand = x < 0 || y < 0 || x >= picture.size.width || y >= picture.size.height;
+            game->touchOnBand = banded && (x < 0 || y < 0 || x >= picture.size.width || y >= picture.size.height);
         if (game->touchOnBand) {
             if (kind == InputEvent::Kind::TouchEnded) game->touchOnBand = false;
             return ok();
@@ -542,6 +545,17 @@ nursery_status nursery_ask_gate(nursery_game* handle, unsigned (*draw)(void* use
             }
         });
         if (!shown) return fail(NURSERY_ERROR_BUSY, "another dialog is up");
+        return ok();
+    });
+}
+
+nursery_status nursery_log(nursery_game* handle, const char* text, int warning) {
+    return guarded([&] {
+        nursery_status status;
+        if (!gameOf(handle, status)) return status;
+        if (!checkString(text, "text", status)) return status;
+        if (warning) logWarningLine(text);
+        else logLine(text);
         return ok();
     });
 }

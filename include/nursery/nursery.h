@@ -104,7 +104,9 @@ typedef enum nursery_drawing {
      * This is what the headless driver does. */
     NURSERY_DRAW_OFFSCREEN = 0,
     /* Into the OpenGL ES 2 context current on the calling thread at create and at every frame;
-     * its default framebuffer is the screen (a window's, a view's). */
+     * its default framebuffer is the screen (a window's, a view's), which the caller shows after
+     * each frame (swaps). The game wants 8-bit red, green, blue and alpha, a 24-bit depth and an
+     * 8-bit stencil buffer, no multisampling. */
     NURSERY_DRAW_CURRENT_CONTEXT = 1,
     /* Not at all: frames run, nothing is drawn, screenshots fail. */
     NURSERY_DRAW_NONE = 2
@@ -248,6 +250,10 @@ NURSERY_API nursery_status nursery_ask_exit(nursery_game *game, void (*answered)
  * apart from the game's seeded ones, so that a gate never changes what the game does next. */
 NURSERY_API nursery_status nursery_ask_gate(nursery_game *game, unsigned (*draw)(void *user), void *draw_user,
                                             void (*answered)(void *user, int result), void *user);
+
+/* Writes a line of the host's into the game's log (and so the trace, as "log TEXT"); a warning
+ * when `warning` is not 0. Line breaks in it are written as \n. */
+NURSERY_API nursery_status nursery_log(nursery_game *game, const char *text, int warning);
 
 /* Writes the current frame as a PNG file (traced); NURSERY_ERROR_IO when it cannot. */
 NURSERY_API nursery_status nursery_screenshot(nursery_game *game, const char *path);

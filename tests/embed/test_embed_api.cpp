@@ -2,10 +2,15 @@
 // application is.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nursery/nursery.h"
@@ -75,6 +80,19 @@ std::vector<NamedCall> everyGameCall() {
              return nursery_node_centre(g, "Splash_Bg.png", 1, &x, &y);
          }},
         {"script_line", [](nursery_game* g) { return nursery_script_line(g, "frames 1", 8); }},
+        {"resize", [](nursery_game* g) { return nursery_resize(g, 800, 600); }},
+        {"ask_gate", [](nursery_game* g) { return nursery_ask_gate(g, nullptr, nullptr, [](void*, int) {}, nullptr); }},
+        {"log", [](nursery_game* g) { return nursery_log(g, "a line", 0); }},
+        {"script_queue", [](nursery_game* g) { return nursery_script_queue(g, "frames 1", 8); }},
+        {"script_pending", [](nursery_game* g) {
+             int pending;
+             return nursery_script_pending(g, &pending);
+         }},
+        {"dialog", [](nursery_game* g) {
+             size_t length = 0;
+             return nursery_dialog(g, nullptr, 0, &length);
+         }},
+        {"monkey", [](nursery_game* g) { return nursery_monkey(g, 1, 0.1, nullptr, nullptr, nullptr); }},
         {"stop", [](nursery_game* g) { return nursery_stop(g); }},
         {"frames_passed", [](nursery_game* g) {
              unsigned long long n;
@@ -140,6 +158,19 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         {"script_line too long", [&] { return nursery_script_line(g, tooLong.data(), tooLong.size()); }, NURSERY_ERROR_BAD_SCRIPT},
         {"script_line NUL", [&] { return nursery_script_line(g, "wait 1\0x", 8); }, NURSERY_ERROR_BAD_SCRIPT},
         {"frames_passed null", [&] { return nursery_frames_passed(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"resize offscreen", [&] { return nursery_resize(g, 800, 600); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"ask_gate null", [&] { return nursery_ask_gate(g, nullptr, nullptr, nullptr, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"log null", [&] { return nursery_log(g, nullptr, 0); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"log too long", [&] { return nursery_log(g, tooLong.c_str(), 1); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"script_queue null", [&] { return nursery_script_queue(g, nullptr, 0); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"script_queue bad", [&] { return nursery_script_queue(g, "tap 1", 5); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_pending null", [&] { return nursery_script_pending(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"script_check bad", [] { return nursery_script_check("wait soon", 9, 3); }, NURSERY_ERROR_BAD_SCRIPT},
+        {"script_check line 0", [] { return nursery_script_check("wait 1", 6, 0); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"script_check null", [] { return nursery_script_check(nullptr, 0, 1); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"dialog null length", [&] { return nursery_dialog(g, small, sizeof small, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        {"monkey NaN", [&] { return nursery_monkey(g, 1, nan, nullptr, nullptr, nullptr); }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"monkey -1 s", [&] { return nursery_monkey(g, 1, -1, nullptr, nullptr, nullptr); }, NURSERY_ERROR_BAD_ARGUMENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +197,8 @@ TEST(EmbedApi, CreateChecksItsConfig) {
         {"width 0", [](nursery_config& c) { c.width = 0; }, NURSERY_ERROR_BAD_ARGUMENT},
         {"height huge", [](nursery_config& c) { c.height = 1 << 30; }, NURSERY_ERROR_BAD_ARGUMENT},
         {"drawing 9", [](nursery_config& c) { c.drawing = 9; }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"sound 5", [](nursery_config& c) { c.sound = 5; }, NURSERY_ERROR_BAD_ARGUMENT},
+        {"log file too long", [&](nursery_config& c) { c.log_file = tooLong.c_str(); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"art null with a count", [](nursery_config& c) { c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
         {"art[0] null", [&](nursery_config& c) { c.art = nullArt, c.art_count = 1; }, NURSERY_ERROR_NULL_ARGUMENT},
         {"assets too long", [&](nursery_config& c) { c.assets = tooLong.c_str(); }, NURSERY_ERROR_BAD_ARGUMENT},
@@ -298,6 +331,145 @@ TEST(EmbedApi, TheHostAnswersTheGamesRequestsAndTheExitQuestionLater) {
     ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
     ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
     EXPECT_EQ(seen.answer, 0);
+}
+
+// A host whose frames are called back (a browser) queues the lines; each frame takes the next
+// frame of them, and the trace is the one of the same lines given at once.
+TEST(EmbedApi, QueuedLinesTraceAsTheSameLinesGivenAtOnce) {
+    const std::vector<std::string> script = {"wait 2", "tap 512 384", "dump -", "frames 3", "key back", "wait 0.5", "drag 100 100 300 200 0.25", "quit"};
+    std::vector<std::string> atOnce;
+    {
+        RunningGame running([](nursery_config& c) { c.first_scene = "Main_Screen"; });
+        for (const auto& line : script)
+            if (nursery_script_line(running.game, line.data(), line.size()) != NURSERY_OK) break;
+        atOnce = running.lines.trace;
+    }
+    RunningGame queued([](nursery_config& c) { c.first_scene = "Main_Screen"; });
+    for (const auto& line : script) ASSERT_EQ(nursery_script_queue(queued.game, line.data(), line.size()), NURSERY_OK);
+    int pending = 0;
+    ASSERT_EQ(nursery_script_pending(queued.game, &pending), NURSERY_OK);
+    EXPECT_EQ(pending, 1);
+    EXPECT_EQ(nursery_script_line(queued.game, "wait 1", 6), NURSERY_ERROR_BUSY);
+    int frames = 0;
+    while (nursery_frame(queued.game) == NURSERY_OK) ++frames;
+    EXPECT_EQ(nursery_frame(queued.game), NURSERY_STOPPED);  // the queued quit ended the game
+    EXPECT_EQ(queued.lines.trace, atOnce);
+    EXPECT_GT(frames, 120);
+    ASSERT_EQ(nursery_script_pending(queued.game, &pending), NURSERY_OK);
+    EXPECT_EQ(pending, 0);
+    // A whole script can be checked before anything starts.
+    EXPECT_EQ(nursery_script_check("tapnode \"Title.png\" 2", 20, 1), NURSERY_OK);
+    EXPECT_EQ(nursery_script_check("wait", 4, 7), NURSERY_ERROR_BAD_SCRIPT);
+    EXPECT_EQ(std::string(nursery_last_error()).rfind("line 7", 0), 0u) << nursery_last_error();
+}
+
+// The frame hook runs after every frame, whichever call passed it; a 0 from it ends the game.
+TEST(EmbedApi, TheFrameHookSeesEveryFrameAndCanEndTheGame) {
+    struct Count {
+        int frames = 0, stopAt = 100;
+    } count;
+    RunningGame running([&](nursery_config& c) {
+        c.frame_user = &count;
+        c.frame_done = [](void* user) {
+            auto* n = static_cast<Count*>(user);
+            return ++n->frames < n->stopAt ? 1 : 0;
+        };
+    });
+    ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+    ASSERT_EQ(nursery_script_line(running.game, "frames 9", 8), NURSERY_OK);
+    EXPECT_EQ(count.frames, 10);
+    ASSERT_EQ(nursery_monkey(running.game, 3, 60, nullptr, nullptr, nullptr), NURSERY_OK);  // ends at 100
+    EXPECT_EQ(count.frames, 100);
+    EXPECT_EQ(nursery_frame(running.game), NURSERY_STOPPED);
+    unsigned long long passed = 0;
+    ASSERT_EQ(nursery_frames_passed(running.game, &passed), NURSERY_OK);
+    EXPECT_EQ(passed, 100u);
+}
+
+// The parental gate, drawn by the game: the dialog's buttons are where nursery_dialog says, in
+// screen pixels, and tapping the right sum there passes it.
+TEST(EmbedApi, TheGateIsAnsweredByTouchesWhereTheDialogSaysItsButtonsAre) {
+    RunningGame running([](nursery_config& c) { c.width = 2048, c.height = 1536, c.first_scene = "Main_Screen"; });
+    nursery_game* g = running.game;
+    ASSERT_EQ(nursery_script_line(g, "wait 1", 6), NURSERY_OK);
+    size_t length = 0;
+    char json[4096];
+    ASSERT_EQ(nursery_dialog(g, json, sizeof json, &length), NURSERY_OK);
+    EXPECT_STREQ(json, "null");
+    int result = -1;
+    ASSERT_EQ(nursery_ask_gate(g, [](void*) { return 0u; }, nullptr, [](void* user, int r) { *static_cast<int*>(user) = r; },
+                               &result),
+              NURSERY_OK);
+    EXPECT_EQ(nursery_ask_gate(g, nullptr, nullptr, [](void*, int) {}, nullptr), NURSERY_ERROR_BUSY);
+    ASSERT_EQ(nursery_frame(g), NURSERY_OK);
+    ASSERT_EQ(nursery_dialog(g, json, sizeof json, &length), NURSERY_OK);
+    const std::string dialog(json, length);
+    EXPECT_EQ(dialog.rfind("{\"question\":\"What is 2 + 8?\",\"buttons\":{", 0), 0u) << dialog;
+    const auto button = [&](const std::string& name) {
+        const size_t at = dialog.find("\"" + name + "\":[");
+        EXPECT_NE(at, std::string::npos) << name;
+        double x = 0, y = 0;
+        std::sscanf(dialog.c_str() + at + name.size() + 4, "%lf,%lf", &x, &y);
+        return std::pair{x, y};
+    };
+    for (const char* key : {"1", "0", "ok"}) {
+        const auto [x, y] = button(key);
+        EXPECT_TRUE(x > 0 && x < 2048 && y > 0 && y < 1536) << key;  // on the 2048 x 1536 screen
+        ASSERT_EQ(nursery_touch(g, NURSERY_TOUCH_BEGAN, x, y), NURSERY_OK);
+        ASSERT_EQ(nursery_frame(g), NURSERY_OK);
+        ASSERT_EQ(nursery_touch(g, NURSERY_TOUCH_ENDED, x, y), NURSERY_OK);
+        ASSERT_EQ(nursery_script_line(g, "frames 2", 8), NURSERY_OK);
+    }
+    EXPECT_EQ(result, NURSERY_GATE_PASSED);
+    ASSERT_EQ(nursery_dialog(g, json, sizeof json, &length), NURSERY_OK);
+    EXPECT_STREQ(json, "null");
+}
+
+// A host's own lines join the game's log; warnings reach their own callback and the log file
+// marks them.
+TEST(EmbedApi, TheHostsLinesAndWarningsReachTheLogAndItsFile) {
+    char folder[] = "/tmp/nursery-embed-log-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/nursery.log";
+    std::vector<std::string> warnings;
+    {
+        RunningGame running([&](nursery_config& c) {
+            c.log_file = file.c_str();
+            c.warning_line = [](void* user, const char* line) {
+                static_cast<Lines*>(user)->trace.push_back(std::string("WARNING ") + line);
+            };
+        });
+        ASSERT_EQ(nursery_log(running.game, "host: hello", 0), NURSERY_OK);
+        ASSERT_EQ(nursery_log(running.game, "host: no album\nhere", 1), NURSERY_OK);
+        EXPECT_TRUE(running.lines.traced(" log host: hello"));
+        EXPECT_TRUE(running.lines.traced(" log host: no album\\nhere"));
+        EXPECT_TRUE(running.lines.traced("WARNING host: no album\\nhere"));
+        EXPECT_FALSE(running.lines.traced("WARNING host: hello"));
+        ASSERT_FALSE(running.lines.log.empty());
+        EXPECT_EQ(running.lines.log.back(), "host: no album\\nhere");
+    }
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(text.rfind(std::string("0.000 nursery ") + NURSERY_VERSION + "\n", 0), 0u) << text.substr(0, 60);
+    EXPECT_NE(text.find(" host: hello\n"), std::string::npos);
+    EXPECT_NE(text.find(" warning: host: no album\\nhere\n"), std::string::npos);
+    std::remove(file.c_str());
+    ::rmdir(folder);
+}
+
+TEST(EmbedApi, TheMonkeyPlaysAndSumsUp) {
+    RunningGame running([](nursery_config& c) { c.first_scene = "Main_Screen"; });
+    std::string summary;
+    long failures = -1;
+    ASSERT_EQ(nursery_monkey(running.game, 7, 2, [](void* user, const char* line) { *static_cast<std::string*>(user) = line; },
+                             &summary, &failures),
+              NURSERY_OK);
+    EXPECT_EQ(summary.rfind("monkey frames=120 ", 0), 0u) << summary;
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(running.lines.traced(" touch began "));
 }
 
 TEST(EmbedApi, QuitOrStopEndsTheScript) {

@@ -18,7 +18,7 @@
 #include "core/Dialogs.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
-#include "platform/HostBridge.h"
+#include "platform/Log.h"
 #include "TestSupport.h"
 
 namespace {
@@ -55,8 +55,12 @@ protected:
         hooks.quit = [this] { ++quits; };
         hooks.now = [] { return std::time_t(1700000000); };  // 2023-11-14, 22:13:20 UTC
         hooks.random = [this] { return draw; };
+        hooks.log = logToTrace;
+        hooks.writableDir = root.path + "writable/";
         return DesktopHost(std::move(hooks));
     }
+    // The host's lines in the game's log, as the window wires them.
+    static void logToTrace(const std::string& line) { engine::logLine(line); }
     static std::set<std::string> names(const std::string& dir) {
         std::set<std::string> out;
         std::error_code ec;
@@ -75,10 +79,10 @@ protected:
 }  // namespace
 
 TEST_F(DesktopHostTest, PicturesFolderFollowsTheUserDirsFile) {
-    EXPECT_EQ(DesktopHost::picturesDir(), home + "/Pictures");  // nothing configured
+    EXPECT_EQ(DesktopHost::picturesDir(logToTrace), home + "/Pictures");  // nothing configured
     {
         ScopedEnv env("XDG_PICTURES_DIR", "/srv/pics");
-        EXPECT_EQ(DesktopHost::picturesDir(), "/srv/pics");
+        EXPECT_EQ(DesktopHost::picturesDir(logToTrace), "/srv/pics");
     }
     struct Case {
         const char* line;
@@ -92,12 +96,12 @@ TEST_F(DesktopHostTest, PicturesFolderFollowsTheUserDirsFile) {
     };
     for (const Case& c : cases) {
         root.write(".config/user-dirs.dirs", std::string("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
-        EXPECT_EQ(DesktopHost::picturesDir(), c.expected) << c.line;
+        EXPECT_EQ(DesktopHost::picturesDir(logToTrace), c.expected) << c.line;
     }
     // XDG_CONFIG_HOME moves the file.
     root.write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
     ScopedEnv env("XDG_CONFIG_HOME", (root.path + "elsewhere").c_str());
-    EXPECT_EQ(DesktopHost::picturesDir(), home + "/Fotos");
+    EXPECT_EQ(DesktopHost::picturesDir(logToTrace), home + "/Fotos");
 }
 
 // The file is sourced by shells: the last line setting the folder wins. Only a small regular
@@ -105,7 +109,7 @@ TEST_F(DesktopHostTest, PicturesFolderFollowsTheUserDirsFile) {
 TEST_F(DesktopHostTest, PicturesFolderIsReadFromASmallRegularFileOnly) {
     const std::string file = root.path + ".config/user-dirs.dirs";
     root.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/First\"\nXDG_PICTURES_DIR=\"$HOME/Last\"\n");
-    EXPECT_EQ(DesktopHost::picturesDir(), home + "/Last");
+    EXPECT_EQ(DesktopHost::picturesDir(logToTrace), home + "/Last");
 
     const struct {
         const char* what;
@@ -123,7 +127,7 @@ TEST_F(DesktopHostTest, PicturesFolderIsReadFromASmallRegularFileOnly) {
         std::filesystem::remove(file);
         c.make();
         TraceCapture trace;
-        EXPECT_EQ(DesktopHost::picturesDir(), home + "/Pictures");
+        EXPECT_EQ(DesktopHost::picturesDir(logToTrace), home + "/Pictures");
         EXPECT_EQ(trace.lines, std::vector<std::string>{"log album: ignoring \"" + file + "\": " + c.line});
     }
 }
@@ -159,27 +163,21 @@ TEST_F(DesktopHostTest, NoSavedPictureSavesNothing) {
     EXPECT_TRUE(names(root.path + "Pictures").empty());
 }
 
-TEST_F(DesktopHostTest, TheBridgeReachesTheAlbum) {
+TEST_F(DesktopHostTest, TheSaveRequestReachesTheAlbum) {
     root.write("writable/Image_Save.png", "picture");
-    engine::HostBridge::setBackend(std::make_unique<DesktopHost>(host()));
-    EXPECT_TRUE(engine::HostBridge::callStaticVoidMethod(engine::kHostActivityClass, "SaveImageToAlbum"));
+    EXPECT_FALSE(host().request("SaveImageToAlbum"));
     EXPECT_EQ(names(root.path + "Pictures").size(), 1u);
-    engine::HostBridge::setBackend(std::make_unique<engine::RecordingHost>());
 }
 
-TEST_F(DesktopHostTest, EverythingElseShowsNothing) {
+TEST_F(DesktopHostTest, EverythingElseShowsNothingAndEveryQuestionIsNo) {
     DesktopHost desktop = host();
+    TraceCapture trace;
     for (const char* method : {"showFullAd", "showBanner", "hideBanner", "showBoxAd", "hideBoxAd", "showRewardedAd",
-                               "ShowShareDailog", "rateus"}) {
-        EXPECT_TRUE(desktop.hasMethod(engine::kHostActivityClass, method, "()V")) << method;
-        desktop.callVoid(engine::kHostActivityClass, method);
-    }
+                               "ShowShareDailog", "rateus", "isConnectedToInternet", "isRewardedVideoLoaded"})
+        EXPECT_FALSE(desktop.request(method)) << method;
     EXPECT_EQ(engine::Director::getInstance()->getOverlay(), nullptr);
-    EXPECT_TRUE(desktop.hasMethod(engine::kHostConnectivityClass, "isConnectedToInternet", "()Z"));
-    EXPECT_FALSE(desktop.callBool(engine::kHostConnectivityClass, "isConnectedToInternet"));
-    EXPECT_FALSE(desktop.callBool(engine::kHostActivityClass, "isRewardedVideoLoaded"));
-    EXPECT_FALSE(desktop.hasMethod(engine::kHostActivityClass, "openBrowser", "()V"));
-    EXPECT_FALSE(desktop.hasMethod(engine::kHostActivityClass, "showFullAd", "()Z"));
+    EXPECT_EQ(trace.lines, std::vector<std::string>{});
+    EXPECT_EQ(quits, 0);
 }
 
 // ---- the dialogs, drawn over a running game and answered by taps
@@ -190,8 +188,21 @@ protected:
         start(packOptions(1024, 768, "Main_Screen"));
         session->frames(2);
     }
+    // The desktop host with the engine's dialogs, as the game's interface shows them.
+    static void wireDialogs(DesktopHostHooks& hooks) {
+        hooks.log = [](const std::string& line) { engine::logLine(line); };
+        hooks.askExit = [](std::function<void(bool)> answered) { return engine::showExitQuestion(std::move(answered)); };
+        hooks.askGate = [](std::function<uint32_t()> random, std::function<void(GateEnd)> answered) {
+            return engine::showParentalGate(std::move(random), [answered](engine::GateResult r) {
+                answered(r == engine::GateResult::Passed         ? GateEnd::Passed
+                         : r == engine::GateResult::WrongAnswers ? GateEnd::WrongAnswers
+                                                                 : GateEnd::Closed);
+            });
+        };
+    }
     DesktopHost host(std::vector<uint32_t> draws = {}) {
         DesktopHostHooks hooks;
+        wireDialogs(hooks);
         hooks.quit = [this] { ++quits; };
         hooks.random = [this, draws]() mutable {
             if (draws.empty()) return uint32_t(0);
@@ -288,6 +299,7 @@ TEST_F(DesktopDialogTest, TheGateRefusesWrongAnswersClosesAfterThreeAndPassesThe
 TEST_F(DesktopDialogTest, TenThousandRandomTapsNeverPassTheGate) {
     std::mt19937 taps(1);
     DesktopHostHooks hooks;
+    wireDialogs(hooks);
     std::mt19937 questions(7);
     hooks.random = [&questions] { return uint32_t(questions()); };
     DesktopHost desktop(std::move(hooks));
@@ -308,12 +320,4 @@ TEST_F(DesktopDialogTest, TenThousandRandomTapsNeverPassTheGate) {
     for (const std::string& line : logs(mark)) passed += line.find("asked for by a grown-up") != std::string::npos;
     EXPECT_EQ(passed, 0);
     EXPECT_GT(gates, 20);  // the taps did reach the keys
-}
-
-TEST_F(DesktopDialogTest, AMessageBoxIsANoticeOverTheGame) {
-    DesktopHost desktop = host();
-    desktop.showMessageBox("No Ads To Display", "Please Check Internet Connection");
-    ASSERT_TRUE(dialogShown());
-    ASSERT_TRUE(press("ok"));
-    EXPECT_FALSE(dialogShown());
 }

@@ -26,18 +26,14 @@ TEST(Version, PrintedAloneWhateverElseIsAsked) {
     }
 }
 
-// The window's log opens with the version (here the window cannot open, and says so after it).
-TEST(Version, OpensTheWindowLog) {
-    // Without a display the window cannot open, but its log file is kept by then: it opens
-    // with the version; standard error stays for warnings and errors.
+// The version is for --version and the window's log (WindowProgramTest checks its first line):
+// standard error stays for warnings and errors, and the trace never holds it.
+TEST(Version, NeitherOnStandardErrorNorInTheTrace) {
     TempDir dir;
     const CommandRun run = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + std::string(NURSERY_BINARY) +
                                       " --writable " + shellQuoted(dir.path) + " 2>&1 </dev/null");
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out.find(NURSERY_VERSION), std::string::npos) << run.out;
-    std::string log;
-    ASSERT_EQ(engine::FileUtils::readFile(dir.path + "/nursery.log", log), engine::FileUtils::ReadStatus::Ok);
-    EXPECT_EQ(firstLine(log), "0.000 nursery " NURSERY_VERSION);
     // Headless, nothing but the trace: the version is not in it.
     const CommandRun headless = runCommand(std::string(NURSERY_BINARY) + " --headless --trace - 2>&1 </dev/null");
     EXPECT_EQ(headless.out.find(NURSERY_VERSION), std::string::npos) << firstLine(headless.out);

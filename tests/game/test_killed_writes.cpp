@@ -193,8 +193,8 @@ TEST(KilledWrites, TheStoreIsOldOrNewAndThePictureWholeOrAbsent) {
 TEST(KilledWritesChild, DISABLED_ExportsForEver) {
     const char* root = std::getenv("NURSERY_ALBUM_CHILD");
     if (!root) GTEST_SKIP();
-    engine::FileUtils::getInstance()->setWritablePath(std::string(root) + "/writable/");
     DesktopHostHooks hooks;
+    hooks.writableDir = std::string(root) + "/writable/";
     hooks.now = [] { return std::time_t(1767225600); };  // one moment: every export looks for a new name
     DesktopHost host(hooks);
     for (;;) host.saveImageToAlbum();

@@ -135,6 +135,7 @@ TEST_F(WindowProgramTest, TheLogGoesToItsFileAndStandardErrorCarriesOnlyWarnings
     const CommandRun quiet = runCommand(command + " --trace " + dir.path + "quiet.txt 2>" + dir.path + "quiet.err");
     ASSERT_EQ(quiet.code, 0) << dir.read("quiet.err");
     const std::string log = dir.read("store/nursery.log");
+    EXPECT_EQ(log.rfind("0.000 nursery " NURSERY_VERSION "\n", 0), 0u) << log.substr(0, 80);
     EXPECT_NE(log.find("1.033 Vec2(512.00,384.00)\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" warning: asset unreadable: \"Splash_Bg.png\"\n"), std::string::npos) << log;
     EXPECT_EQ(dir.read("quiet.err"), "nursery: asset unreadable: \"Splash_Bg.png\"\n");
@@ -193,7 +194,7 @@ protected:
         runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
         std::string error;
         ASSERT_TRUE(runner->start(error)) << error;
-        runner->session().frames(2);  // the window's own start-up events are taken
+        runner->frames(2);  // the window's own start-up events are taken
         mark = trace.size();
     }
     // Trace lines since the mark, without their time stamps.
@@ -247,19 +248,19 @@ TEST_F(WindowRunnerTest, WindowInputReadsLikeScriptedInput) {
     mouse(SDL_MOUSEMOTION, 20, 20);  // no button: no touch
     key(SDL_KEYUP, SDLK_a);
     key(SDL_KEYUP, SDLK_ESCAPE);
-    runner->session().frames(2);
+    runner->frames(2);
     EXPECT_EQ(since(), (std::vector<std::string>{"touch began 512 384", "touch moved 700 568", "touch ended 700 568",
                                                  "key 6", "log Vec2(700.00,568.00)"}));
 
     mark = trace.size();
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     windowEvent(SDL_WINDOWEVENT_HIDDEN);  // one trip to the background, however announced
-    runner->session().frames(1);
+    runner->frames(1);
     EXPECT_TRUE(runner->isInBackground());
     EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
     windowEvent(SDL_WINDOWEVENT_SHOWN);
     windowEvent(SDL_WINDOWEVENT_RESTORED);
-    runner->session().frames(1);
+    runner->frames(1);
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(since(), (std::vector<std::string>{"loop stop", "loop start"}));
 }
@@ -270,7 +271,7 @@ TEST_F(WindowRunnerTest, APressEndsWhenTheWindowGoesAway) {
     mouse(SDL_MOUSEMOTION, 200, 568);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     mouse(SDL_MOUSEBUTTONUP, 300, 468);  // too late: the touch has ended
-    runner->session().frames(1);
+    runner->frames(1);
     EXPECT_EQ(since(), (std::vector<std::string>{"touch began 100 100", "touch moved 200 200", "touch ended 200 200",
                                                  "loop stop"}));
 }
@@ -315,18 +316,18 @@ TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
     runner = std::make_unique<WindowRunner>(o, [this](const std::string& l) { trace.push_back(l); }, settings);
     std::string error;
     ASSERT_TRUE(runner->start(error)) << error;
-    runner->session().frames(60);  // the thumbnails have popped in
+    runner->frames(60);  // the thumbnails have popped in
     engine::Vec2 thumb;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         SDL_SetWindowSize(runner->window().handle(), c.width, c.height);
-        runner->session().frames(2);
+        runner->frames(2);
         ASSERT_EQ(runner->window().drawableSize(), engine::Size(float(c.width), float(c.height)));
         EXPECT_EQ(runner->window().pictureRect(), c.picture);
         EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getFrameSize(), c.picture.size);
         EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
 
-        ASSERT_TRUE(runner->session().screenshot(store.path + "shaped.png"));
+        ASSERT_TRUE(runner->screenshot(store.path + "shaped.png"));
         const engine::Image shot = readPng(store.path + "shaped.png");
         ASSERT_EQ(shot.width, c.width);
         ASSERT_EQ(shot.height, c.height);
@@ -351,14 +352,14 @@ TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
         mouse(SDL_MOUSEBUTTONDOWN, int(c.onBand.x), int(c.onBand.y));
         mouse(SDL_MOUSEMOTION, int(thumb.x), int(thumb.y));
         mouse(SDL_MOUSEBUTTONUP, int(thumb.x), int(thumb.y));
-        runner->session().frames(2);
+        runner->frames(2);
         for (const std::string& line : since()) EXPECT_NE(line.rfind("touch ", 0), 0u) << line;
     }
     // A click on the thumbnail in the last shape still opens its area.
     mark = trace.size();
     mouse(SDL_MOUSEBUTTONDOWN, int(thumb.x), int(thumb.y));
     mouse(SDL_MOUSEBUTTONUP, int(thumb.x), int(thumb.y));
-    runner->session().frames(2);
+    runner->frames(2);
     const std::vector<std::string> got = since();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].rfind("touch began ", 0), 0u) << got[0];
@@ -382,7 +383,7 @@ TEST_F(WindowRunnerTest, F12WritesTheNextFreeScreenshotName) {
     std::filesystem::current_path(store.path);
     store.write("screenshot-1.png", "taken");
     key(SDL_KEYDOWN, SDLK_F12);
-    runner->session().frames(1);
+    runner->frames(1);
     std::filesystem::current_path(cwd);
     EXPECT_EQ(since(), std::vector<std::string>{"screenshot \"screenshot-2.png\""});
     EXPECT_EQ(store.read("screenshot-1.png"), "taken");
@@ -395,7 +396,7 @@ TEST_F(WindowRunnerTest, ClosingTheWindowEndsThePlay) {
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_EQ(runner->run({}), 0);  // no script: plays until closed
-    EXPECT_TRUE(runner->session().hasEnded());
+    EXPECT_TRUE(runner->hasEnded());
 }
 
 // The dialogs are the engine's: they appear, and answer clicks, on an X server with none of the
@@ -427,7 +428,7 @@ protected:
         const engine::Rect picture = runner->window().pictureRect();
         mouse(SDL_MOUSEBUTTONDOWN, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
         mouse(SDL_MOUSEBUTTONUP, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
-        runner->session().frames(2);
+        runner->frames(2);
     }
     std::vector<std::string> logsSince(size_t from) const {
         std::vector<std::string> out;
@@ -453,19 +454,19 @@ TEST_F(FontlessWindowTest, TheExitQuestionAndTheGateAreShownAndAnsweredByClicks)
 
     // The exit question shows its door over the game; stay plays on.
     mHelper::showExitDialog();
-    runner->session().frames(1);
+    runner->frames(1);
     ASSERT_TRUE(engine::shownDialog());
-    ASSERT_TRUE(runner->session().screenshot(store.path + "question.png"));
+    ASSERT_TRUE(runner->screenshot(store.path + "question.png"));
     const engine::Image shot = readPng(store.path + "question.png");
     EXPECT_TRUE(hasColourAt(shot, 512, 768 - 384 - 40 - 50, engine::Color4B{0xA0, 0x52, 0x2D, 255}));  // the door
     click("stay");
     EXPECT_FALSE(engine::shownDialog());
-    EXPECT_FALSE(runner->session().hasEnded());
+    EXPECT_FALSE(runner->hasEnded());
 
     // The gate: a wrong answer is refused, three close it, the right one passes.
     size_t mark = trace.size();
     mHelper::MoreApps();
-    runner->session().frames(1);
+    runner->frames(1);
     for (const char* key : {"1", "1", "ok"}) click(key);  // 11, not 10
     EXPECT_TRUE(engine::shownDialog());
     for (const char* key : {"1", "0", "ok", "1", "1", "ok"}) click(key);  // 10, not 11; 11, not 10
@@ -473,21 +474,21 @@ TEST_F(FontlessWindowTest, TheExitQuestionAndTheGateAreShownAndAnsweredByClicks)
     EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps: the parental gate was not passed (three wrong answers)"});
     mark = trace.size();
     mHelper::MoreApps();
-    runner->session().frames(1);
+    runner->frames(1);
     for (const char* key : {"1", "1", "ok"}) click(key);
     EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: more apps asked for by a grown-up (the desktop opens no links)"});
 
     // Leave closes the window.
     mark = trace.size();
     mHelper::showExitDialog();
-    runner->session().frames(1);
+    runner->frames(1);
     engine::Dialog* dialog = engine::shownDialog();
     ASSERT_TRUE(dialog);
     const engine::Vec2 leave = engine::Director::getInstance()->convertToUI(*dialog->buttonCentre("leave"));
     mouse(SDL_MOUSEBUTTONDOWN, int(leave.x), int(leave.y));
     mouse(SDL_MOUSEBUTTONUP, int(leave.x), int(leave.y));
-    runner->session().frames(3);  // taken after one frame, delivered in the next
-    EXPECT_TRUE(runner->session().hasEnded());
+    runner->frames(3);  // taken after one frame, delivered in the next
+    EXPECT_TRUE(runner->hasEnded());
     EXPECT_EQ(logsSince(mark), std::vector<std::string>{"host: quit chosen in the exit dialog"});
 }
 
@@ -499,8 +500,8 @@ TEST_F(WindowRunnerTest, WithoutASoundDeviceTheGameRunsSilent) {
         if (line.find(" log audio: ") != std::string::npos && line.find("; playing without sound") != std::string::npos)
             logged = true;
     EXPECT_TRUE(logged);
-    runner->session().tap({100, 100});
-    EXPECT_FALSE(runner->session().hasEnded());
+    ASSERT_EQ(nursery_script_line(runner->game(), "tap 100 100", 11), NURSERY_OK);
+    EXPECT_FALSE(runner->hasEnded());
 }
 
 // The window draws exactly what the offscreen renderer draws: the same scene, sprites turned,
@@ -537,8 +538,8 @@ TEST_F(WindowRunnerTest, TheWindowShowsWhatHeadlessDraws) {
 
     open(800, 600);
     addPictures();
-    runner->session().frames(1);
-    ASSERT_TRUE(runner->session().screenshot(store.path + "window.png"));
+    runner->frames(1);
+    ASSERT_TRUE(runner->screenshot(store.path + "window.png"));
     runner.reset();
 
     Options o;
