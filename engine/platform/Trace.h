@@ -24,10 +24,11 @@ void emit(std::string_view text);
 // A number as the trace writes it (see formatNumber): 1.0 -> "1", 0.020 -> "0.02".
 inline std::string num(double v) { return formatNumber(v); }
 inline std::string boolean(bool b) { return b ? "true" : "false"; }
-// A file name or text in double quotes, with quotes, backslashes and line breaks escaped.
-std::string quoted(std::string_view s);
-// Text as it is, but with backslashes, line breaks, tabs and other control bytes escaped (\\,
-// \n, \r, \t, \xHH), so that it cannot break or garble a line.
+// Text as it is, but with backslashes, line breaks, tabs and other control bytes (DEL too)
+// escaped (\\, \n, \r, \t, \xHH), and each byte that is not part of well-formed UTF-8 as
+// \xHH, so that it cannot break or garble a line and the line stays valid UTF-8.
 std::string escaped(std::string_view s);
+// A file name or text in double quotes, escaped as escaped() does and its quotes as \".
+std::string quoted(std::string_view s);
 
 }  // namespace engine::trace

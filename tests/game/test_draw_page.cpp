@@ -210,13 +210,28 @@ TEST_F(DrawPageTest, AStrokeLeavesAContinuousLineHoweverFast) {
     }
 }
 
-TEST_F(DrawPageTest, ATouchThatDoesNotMoveLaysNoPaint) {
-    open("DrawPage");
-    const Vec2 at = onScreen(strokeInLayer().first);
-    session->down(at);
-    session->move(at);
-    session->up(at);
-    EXPECT_TRUE(noPaintAnywhere());
+// The same touch on the drawing, with a move that goes nowhere and with one that goes 30 units:
+// only the second paints, from where it went down to where it went.
+TEST_F(DrawPageTest, ATouchPaintsOnlyWhenItMoves) {
+    const struct {
+        const char* what;
+        Vec2 move;
+    } cases[] = {{"no move", {0, 0}}, {"one move", {30, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("DrawPage");
+        const Vec2 from = strokeInLayer().first, to = from + c.move;
+        session->down(onScreen(from));
+        session->move(onScreen(to));
+        session->up(onScreen(to));
+        if (c.move == Vec2(0, 0)) {
+            EXPECT_TRUE(noPaintAnywhere());
+            continue;
+        }
+        const Image image = paint();
+        for (Vec2 p : {from, (from + to) * 0.5f, to}) EXPECT_TRUE(paintIs(pixelFromBottom(image, p), kPencil1));
+        EXPECT_EQ(pixelFromBottom(image, from + Vec2(0, 40)).a, 0);  // the brush's width and no more
+    }
 }
 
 TEST_F(DrawPageTest, APencilPaintsInItsColourAndShowsAsSelected) {

@@ -61,5 +61,14 @@ TEST_F(HostServicesTest, BannerReportsAreStoredForTheHost) {
         Java_org_nursery_app_AppActivity_BannerAdLoaded(nullptr, nullptr, c.h);
         EXPECT_EQ(since(), c.expected);
     }
+}
+
+// The host may ask for the banner's size; the game has nothing to do then: no host request,
+// no store write, not a line in the trace.
+TEST_F(HostServicesTest, TheBannerSizeEntryPointDoesNothing) {
+    host()->clearCalls();
     mHelper::adBannerSize();
+    Java_org_nursery_app_AppActivity_adBannerSize(nullptr, nullptr);
+    EXPECT_EQ(host()->calls(), Lines{});
+    EXPECT_EQ(since(), Lines{});
 }
