@@ -5,8 +5,9 @@
 //
 // What the session runs on is its Platform. The default is headless: no window, no sound
 // device, an offscreen renderer, the recording host, and frames that pass only when asked. The
-// window runner (WindowRunner.h) gives it a window's renderer, real sound, the desktop host and
-// a hook that paces each frame and brings in the window's input.
+// C interface (embed/nursery.cpp) builds the platform a host asks for: a renderer into the
+// caller's context, the sound device, the host's callbacks, and a hook after every frame with
+// which a window paces its frames and brings in its input. Hosts never see this class.
 #include <deque>
 #include <functional>
 #include <memory>
