@@ -82,9 +82,10 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/embed/nursery.cpp APPEND PROPERTY
 install(FILES ${CMAKE_SOURCE_DIR}/include/nursery/nursery.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nursery COMPONENT library)
 install(TARGETS nursery_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
 install(FILES ${NURSERY_STATIC} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
-# What a program linking the static archive needs besides it (pkg-config --static), as plain
-# -l flags, so that compiling against the shared library needs no other package's headers.
-set(NURSERY_PC_LIBS_PRIVATE "-lEGL -lGLESv2 -lspng -lfreetype -ljpeg -lsimdjson -lpugixml -lz")
+# What a program linking the static archive needs besides it (pkg-config --static; the sound
+# device's SDL_mixer too), as plain -l flags, so that compiling against the shared library needs
+# no other package's headers.
+set(NURSERY_PC_LIBS_PRIVATE "-lSDL2_mixer -lSDL2 -lmpg123 -lsamplerate -lEGL -lGLESv2 -lspng -lfreetype -ljpeg -lsimdjson -lpugixml -lz")
 if(DEFLATE_FOUND)
   string(APPEND NURSERY_PC_LIBS_PRIVATE " -ldeflate")
 endif()

@@ -13,11 +13,13 @@
 #include <set>
 #include <string>
 
+#include "CallbackHost.h"
 #include "DesktopHost.h"
 #include "PackOptions.h"
 #include "core/Dialogs.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
+#include "platform/HostBridge.h"
 #include "platform/Log.h"
 #include "TestSupport.h"
 
@@ -320,4 +322,17 @@ TEST_F(DesktopDialogTest, TenThousandRandomTapsNeverPassTheGate) {
     for (const std::string& line : logs(mark)) passed += line.find("asked for by a grown-up") != std::string::npos;
     EXPECT_EQ(passed, 0);
     EXPECT_GT(gates, 20);  // the taps did reach the keys
+}
+
+// The window leaves notices to the game (its nursery_host has no message_box): the game draws
+// them over the scene, with an OK button.
+TEST_F(DesktopDialogTest, AMessageBoxIsANoticeTheGameDrawsOverItself) {
+    nursery_host windowsHost{};
+    windowsHost.request = [](void*, const char*, const char*, const char*) { return 0; };
+    engine::HostBridge::setBackend(std::make_unique<CallbackHost>(windowsHost));
+    engine::HostBridge::messageBox("No Ads To Display", "Please Check Internet Connection");
+    ASSERT_TRUE(dialogShown());
+    ASSERT_TRUE(press("ok"));
+    EXPECT_FALSE(dialogShown());
+    engine::HostBridge::setBackend(std::make_unique<engine::RecordingHost>());
 }
