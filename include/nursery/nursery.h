@@ -225,6 +225,11 @@ NURSERY_API nursery_status nursery_frame(nursery_game *game);
  * stay in surface pixels, and a touch that begins on a band reaches nothing (nor do its moves
  * and its end). */
 NURSERY_API nursery_status nursery_resize(nursery_game *game, int width, int height);
+/* Whether each frame is drawn into the caller's surface (on, the default) or not (0): then the
+ * picture is drawn only when a screenshot asks for it, into a framebuffer of the game's own, as
+ * offscreen; for a replay run faster than the surface can show it (NURSERY_DRAW_CURRENT_CONTEXT
+ * only). */
+NURSERY_API nursery_status nursery_present_frames(nursery_game *game, int on);
 /* A touch at (x, y) in screen pixels from the top-left corner. */
 /* `phase` is a nursery_touch_phase (an int, so that any value a caller passes is checked). */
 NURSERY_API nursery_status nursery_touch(nursery_game *game, int phase, double x, double y);
@@ -248,6 +253,10 @@ NURSERY_API nursery_status nursery_ask_exit(nursery_game *game, void (*answered)
  * apart from the game's seeded ones, so that a gate never changes what the game does next. */
 NURSERY_API nursery_status nursery_ask_gate(nursery_game *game, unsigned (*draw)(void *user), void *draw_user,
                                             void (*answered)(void *user, int result), void *user);
+
+/* Writes a line of the host's into the game's log (and so the trace, as "log TEXT"); a warning
+ * when `warning` is not 0. Line breaks in it are written as \n. */
+NURSERY_API nursery_status nursery_log(nursery_game *game, const char *text, int warning);
 
 /* Writes the current frame as a PNG file (traced); NURSERY_ERROR_IO when it cannot. */
 NURSERY_API nursery_status nursery_screenshot(nursery_game *game, const char *path);

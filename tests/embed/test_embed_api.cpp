@@ -75,6 +75,7 @@ std::vector<NamedCall> everyGameCall() {
              return nursery_node_centre(g, "Splash_Bg.png", 1, &x, &y);
          }},
         {"script_line", [](nursery_game* g) { return nursery_script_line(g, "frames 1", 8); }},
+        {"present_frames", [](nursery_game* g) { return nursery_present_frames(g, 1); }},
         {"stop", [](nursery_game* g) { return nursery_stop(g); }},
         {"frames_passed", [](nursery_game* g) {
              unsigned long long n;
@@ -140,6 +141,8 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         {"script_line too long", [&] { return nursery_script_line(g, tooLong.data(), tooLong.size()); }, NURSERY_ERROR_BAD_SCRIPT},
         {"script_line NUL", [&] { return nursery_script_line(g, "wait 1\0x", 8); }, NURSERY_ERROR_BAD_SCRIPT},
         {"frames_passed null", [&] { return nursery_frames_passed(g, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
+        // Offscreen, the game has no surface of the caller's to draw its frames on.
+        {"present_frames offscreen", [&] { return nursery_present_frames(g, 0); }, NURSERY_ERROR_BAD_ARGUMENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +301,33 @@ TEST(EmbedApi, TheHostAnswersTheGamesRequestsAndTheExitQuestionLater) {
     ASSERT_EQ(nursery_script_line(running.game, "key back", 8), NURSERY_OK);
     ASSERT_EQ(nursery_script_line(running.game, "wait 1", 6), NURSERY_OK);
     EXPECT_EQ(seen.answer, 0);
+}
+
+// A page queues a script's lines and takes a frame at a time; once the queue has run out it
+// gives the script's last lines, which pass no frame, one by one: the trace is the one the same
+// lines give at once.
+TEST(EmbedApi, QueuedLinesThenGivenLinesTraceAsAllGivenLines) {
+    const std::vector<std::string> queued = {"wait 0.5", "tap 512 384", "key back"}, given = {"dump -", "banner 40"};
+    std::vector<std::string> whole;
+    {
+        RunningGame running;
+        for (const auto* part : {&queued, &given})
+            for (const std::string& line : *part)
+                ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK) << line;
+        whole = running.lines.trace;
+    }
+    RunningGame running;
+    for (const std::string& line : queued) ASSERT_EQ(nursery_script_queue(running.game, line.data(), line.size()), NURSERY_OK);
+    int pending = 1, frames = 0;
+    for (; pending && frames < 100; ++frames) {
+        EXPECT_EQ(nursery_script_line(running.game, "frames 1", 8), NURSERY_ERROR_BUSY);
+        ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+        ASSERT_EQ(nursery_script_pending(running.game, &pending), NURSERY_OK);
+    }
+    EXPECT_EQ(frames, 30 + 2 + 1);  // the wait, the tap's two frames, the key's one
+    for (const std::string& line : given)
+        ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK) << nursery_last_error();
+    EXPECT_EQ(running.lines.trace, whole);
 }
 
 TEST(EmbedApi, QuitOrStopEndsTheScript) {
