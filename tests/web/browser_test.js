@@ -2,7 +2,8 @@
 // The browser build in headless Chromium (SwiftShader's software GL), driven through the
 // DevTools protocol over a pipe (no packages beyond node itself):
 //   1. the page replays the menus' script; its console trace, up to "trace end", must equal the
-//      native headless trace of the same script and seed byte for byte;
+//      native headless trace of the same script and seed byte for byte, and the screenshot it
+//      wrote is offered as a download;
 //   2. a mouse click on the canvas reaches the game as a touch (the trace echoes it and the
 //      scene answers);
 //   3. the title's screenshot matches the native one within a small tolerance;
@@ -291,6 +292,16 @@ const SOUND_PROBE = `(() => {
   };
 })();`;
 
+// Records the name of each download the page offers (a link clicked with a file name).
+const DOWNLOAD_PROBE = `(() => {
+  const offered = window.nurseryOffered = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) offered.push(this.download);
+    return click.apply(this, arguments);
+  };
+})();`;
+
 // The start screen in a browser without the autoplay allowance, once tapped by a finger and
 // once clicked by the mouse: the game waits for it, the tap resumes the sound inside the
 // touch-end or pointer-up handler, the splash's jingle starts after that, and the replay's trace
@@ -453,6 +464,7 @@ async function main() {
   try {
     // 1. the replay
     const page = await openPage(browser);
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {source: DOWNLOAD_PROBE});
     const t0 = Date.now();
     await page.go(`${base}index.html?script=${scriptName}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`);
     await until('the first trace line', () => page.console.length > 0 || page.errors.some((e) => /nursery:/.test(e)), 120000);
@@ -468,6 +480,9 @@ async function main() {
       fs.writeFileSync(path.join(os.tmpdir(), 'nursery-browser-trace.txt'), browserTrace);
       console.log(`  page's trace kept in ${path.join(os.tmpdir(), 'nursery-browser-trace.txt')}`);
     }
+    // The script's screenshot is offered as a download once the script has run out.
+    const offered = await page.eval('window.nurseryOffered');
+    check(JSON.stringify(offered) === '["title.png"]', `the file the script wrote is offered as a download (${offered.join(', ')})`);
     // The sound: Web Audio runs, the sounds the replay played were decoded, the music is on.
     const sound = await page.eval(`(() => { const A = Module.nurseryAudio, names = Object.keys(A.buffers);
       return {state: A.ctx && A.ctx.state, decoded: names.filter((n) => A.buffers[n].buffer).length,
