@@ -108,6 +108,8 @@ bool BrowserRunner::start(std::string& error) {
         }
         // A fast replay draws the screen only for its screenshots, as headless.
         if (settings_.unpaced) nursery_present_frames(game_, 0);
+    } else {
+        settings_.unpaced = false;  // without a script there is nothing to replay fast: the game plays
     }
     registerInput();
     return true;
@@ -247,9 +249,13 @@ void BrowserRunner::publishDialog() {
     if (status != NURSERY_OK) return;
     const std::string json(dialogBuffer_.data(), length);
     // The canvas' mapping from its pixels to the page's client points is a scale and a shift:
-    // the page's JavaScript applies it to each button.
-    const Vec2 origin = canvas_->pixelsToClient(Vec2(0, 0));
-    const Vec2 unit = canvas_->pixelsToClient(Vec2(1, 1));
+    // the page's JavaScript applies it to each button. (Read only while a dialog is up: it asks
+    // the page for the canvas' box.)
+    Vec2 origin, unit;
+    if (json != "null") {
+        origin = canvas_->pixelsToClient(Vec2(0, 0));
+        unit = canvas_->pixelsToClient(Vec2(1, 1));
+    }
     const double sx = double(unit.x) - origin.x, sy = double(unit.y) - origin.y;
     const std::string published = json == "null" ? json
                                                  : json + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) +

@@ -30,7 +30,8 @@ class WebCanvas;
 struct BrowserSettings {
     // The canvas keeps the --screen size in pixels; otherwise it fits the page.
     bool fixedScreen = false;
-    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests).
+    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests);
+    // without a script the game plays at 60 frames a second all the same.
     bool unpaced = false;
 };
 
