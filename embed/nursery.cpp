@@ -60,6 +60,8 @@ nursery_status ok() {
 // with: the largest rectangle of that shape, centred; in pixels from the top-left.
 struct Letterbox {
     Size shape, surface;
+    // Whether frames are drawn on the surface (nursery_present_frames).
+    bool presenting = true;
     Rect picture() const { return fitPicture(surface, shape); }
 };
 
@@ -75,7 +77,7 @@ public:
     bool makeCurrent() override { return glGetString(GL_VERSION) != nullptr; }
     void swapBuffers() override {}
     Size framebufferSize() const override { return box_->surface; }
-    bool presentsFrames() const override { return true; }
+    bool presentsFrames() const override { return box_->presenting; }
     Rect pictureArea() const override {
         // GL counts rows from the bottom.
         const Rect r = box_->picture();
@@ -423,6 +425,18 @@ nursery_status nursery_resize(nursery_game* handle, int width, int height) {
     });
 }
 
+nursery_status nursery_present_frames(nursery_game* handle, int on) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        if (!game) return status;
+        if (game->drawing != NURSERY_DRAW_CURRENT_CONTEXT)
+            return fail(NURSERY_ERROR_BAD_ARGUMENT, "only a game that draws into the caller's context has a surface to present on");
+        game->box->presenting = on != 0;
+        return ok();
+    });
+}
+
 nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y) {
     return guarded([&] {
         nursery_status status;
@@ -603,7 +617,9 @@ nursery_status nursery_script_line(nursery_game* handle, const char* line, size_
         Game* game = gameOf(handle, status);
         if (!game) return status;
         if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
-        if (game->queue && !game->queue->finished())
+        // As nursery_script_pending tells it: once the queued lines' last frame has passed, a
+        // line is taken, though the queue only learns that it has run out at the next frame.
+        if (game->queue && game->queue->pending())
             return fail(NURSERY_ERROR_BUSY, "queued script lines are pending; let their frames pass first");
         std::optional<ScriptCommand> command;
         if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;

@@ -5,24 +5,23 @@
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
+#include <iostream>
 
-#include "WebHost.h"
-#include "core/Dialogs.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
-#include "render/GLRenderer.h"
-#include "render/Renderer.h"
-#include "web/WebAudioBackend.h"
+#include "ScriptOutline.h"
 #include "web/WebCanvas.h"
 
-using namespace engine;
+using engine::Size;
+using engine::Vec2;
+using engine::WebCanvas;
 
+// The page's side (engine/web/bridge.js).
 extern "C" {
 void nursery_trace_line(const char* line);
 void nursery_trace_end();
 int nursery_offer_file(const char* path, const char* name, const char* mime);
 void nursery_store_sync();
+// Lets the browser start the sound: called from a touch-end, pointer-up, click or key handler.
+void nursery_audio_unlock();
 }
 
 namespace {
@@ -34,61 +33,83 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kMaxFramesPerTick = 4;
 // Unpaced, frames run for about this long per animation frame, so the page stays responsive.
 constexpr double kUnpacedBudgetMs = 25;
+// The writable directory when the page gives none: the page keeps it in IndexedDB.
+constexpr const char* kStore = "/store";
 
-bool endsWith(const std::string& s, const char* tail) {
-    const size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+bool endsWith(const char* s, const char* tail) {
+    const size_t n = std::strlen(s), m = std::strlen(tail);
+    return n >= m && std::strcmp(s + n - m, tail) == 0;
 }
+
+// The canvas' size in pixels, as the game takes it.
+bool sameSize(Size a, Size b) { return int(a.width) == int(b.width) && int(a.height) == int(b.height); }
 
 }  // namespace
 
-BrowserRunner::BrowserRunner(Options options, std::vector<ScriptCommand> script, BrowserSettings settings)
-    : options_(std::move(options)), settings_(settings), commands_(std::move(script)) {}
+BrowserRunner::BrowserRunner(Options options, BrowserScript script, BrowserSettings settings)
+    : options_(std::move(options)), settings_(settings), script_(std::move(script)) {}
 
 BrowserRunner::~BrowserRunner() {
-    player_.reset();
-    session_.reset();
+    if (game_) nursery_destroy(game_);
+    host_.reset();
     canvas_.reset();
 }
 
 bool BrowserRunner::start(std::string& error) {
-    Platform platform;
-    platform.openScreen = [this](Size& frame, std::unique_ptr<Renderer>& renderer, std::string& why) {
-        canvas_ = WebCanvas::open(kCanvas, GLView::getGLContextAttrs(), why);
-        if (!canvas_) return false;
-        if (settings_.fixedScreen) canvas_->setFixedSize(options_.screenWidth, options_.screenHeight);
-        else {
-            canvas_->keepShape(Size(float(options_.screenWidth), float(options_.screenHeight)));
-            canvas_->fitToPage();
-        }
-        canvas_->setPresenting(!(settings_.unpaced && !commands_.empty()));
-        renderer = createRenderer(canvas_->context());
-        if (!renderer->hasPixels()) {
-            why = "the page's WebGL context cannot draw (the log says why)";
-            return false;
-        }
-        frame = canvas_->pixelSize();
-        return true;
-    };
-    platform.makeAudio = [] { return std::make_unique<WebAudioBackend>(); };
-    platform.makeHost = [] { return std::make_unique<WebHost>(); };
-    platform.defaultWritable = "/store";
-    // Every trace line goes to the console; the store's files are saved whenever it flushes.
-    auto traceLine = [](const std::string& line) {
-        nursery_trace_line(line.c_str());
-        if (endsWith(line, " store flush")) nursery_store_sync();
-    };
-    session_ = std::make_unique<Session>(options_, traceLine, std::move(platform));
-    if (!session_->start(error)) return false;
-    if (!commands_.empty()) {
-        player_ = std::make_unique<ScriptPlayer>(*session_, std::move(commands_));
-        player_->onFileCommand = [](const ScriptCommand& c) {
-            const bool png = c.kind == ScriptCommand::Kind::Screenshot;
-            const std::string name = std::filesystem::path(c.file).filename().string();
-            nursery_offer_file(c.file.c_str(), name.c_str(), png ? "image/png" : "application/json");
-        };
+    // The attributes the game draws with: 8-bit colour and alpha, 24-bit depth, 8-bit stencil.
+    canvas_ = WebCanvas::open(kCanvas, engine::GLContextAttrs{}, error);
+    if (!canvas_) return false;
+    if (settings_.fixedScreen) {
+        canvas_->setFixedSize(options_.screenWidth, options_.screenHeight);
     } else {
-        scriptDone_ = true;
+        canvas_->keepShape(Size(float(options_.screenWidth), float(options_.screenHeight)));
+        canvas_->fitToPage();
+    }
+
+    const std::string writable = options_.writable ? *options_.writable : kStore;
+    host_ = std::make_unique<WebHost>(writable);
+    const nursery_host host = host_->callbacks();
+    std::vector<const char*> art;
+    for (const std::string& folder : options_.art) art.push_back(folder.c_str());
+
+    nursery_config config;
+    nursery_config_init(&config);
+    config.width = options_.screenWidth;
+    config.height = options_.screenHeight;
+    config.assets = options_.assets.c_str();
+    config.art = art.data();
+    config.art_count = art.size();
+    config.writable = writable.c_str();
+    config.seed = options_.seed;
+    config.first_scene = options_.scene ? options_.scene->c_str() : nullptr;
+    config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;  // the canvas' context, current since open
+    config.sound = NURSERY_SOUND_DEVICE;             // Web Audio
+    config.trace_line = [](void* self, const char* line) { static_cast<BrowserRunner*>(self)->traceLine(line); };
+    config.line_user = this;
+    config.host = &host;
+    if (nursery_create(&config, &game_) != NURSERY_OK) {
+        error = nursery_last_error();
+        game_ = nullptr;
+        return false;
+    }
+    host_->attach(game_);
+    surface_ = Size(float(options_.screenWidth), float(options_.screenHeight));
+    followCanvasSize();
+
+    if (script_.given) {
+        scriptDone_ = false;
+        trailing_ = scriptTrailingStart(script_.lines);
+        for (size_t i = 0; i < trailing_; ++i) {
+            const std::string& line = script_.lines[i];
+            if (nursery_script_queue(game_, line.data(), line.size()) != NURSERY_OK) {
+                error = std::string("script ") + nursery_last_error();
+                return false;
+            }
+        }
+        // A fast replay draws the screen only for its screenshots, as headless.
+        if (settings_.unpaced) nursery_present_frames(game_, 0);
+    } else {
+        settings_.unpaced = false;  // without a script there is nothing to replay fast: the game plays
     }
     registerInput();
     return true;
@@ -99,12 +120,18 @@ void BrowserRunner::run() {
     emscripten_set_main_loop_arg([](void* self) { static_cast<BrowserRunner*>(self)->tick(); }, this, 0, false);
 }
 
+void BrowserRunner::traceLine(const char* line) {
+    nursery_trace_line(line);
+    // The store's files are saved whenever it flushes.
+    if (endsWith(line, " store flush")) nursery_store_sync();
+}
+
 void BrowserRunner::tick() {
     if (stopped_) return;
     followCanvasSize();
     followAway();
     runTick();
-    publishDialog();  // as the frames just run left it
+    if (!stopped_) publishDialog();  // as the frames just run left it
 }
 
 void BrowserRunner::runTick() {
@@ -137,35 +164,64 @@ void BrowserRunner::frame() {
 
 void BrowserRunner::runFrame() {
     flushMove();
-    if (!scriptDone_) {
-        if (player_->step()) return;
-        scriptEnded();
+    const auto queueRanOut = [this] {
+        int pending = 0;
+        return nursery_script_pending(game_, &pending) == NURSERY_OK && pending == 0;
+    };
+    // A script whose every line passes no frame has run out before its first frame.
+    if (!scriptDone_ && queueRanOut()) {
+        scriptEnded(false);
         if (stopped_) return;
     }
-    session_->frames(1);
+    const nursery_status status = nursery_frame(game_);
+    if (status == NURSERY_STOPPED) {  // a queued quit
+        if (!scriptDone_) scriptEnded(true);
+        else stop();
+        return;
+    }
+    if (status != NURSERY_OK) {
+        std::cerr << "nursery: " << nursery_last_error() << '\n';
+        stop();
+        return;
+    }
+    if (!scriptDone_ && queueRanOut()) scriptEnded(false);
 }
 
-void BrowserRunner::scriptEnded() {
+void BrowserRunner::scriptEnded(bool stopped) {
     scriptDone_ = true;
+    // The lines at the end that pass no frame, applied now so that "trace end" follows them.
+    for (size_t i = trailing_; i < script_.lines.size() && !stopped; ++i) {
+        const std::string& line = script_.lines[i];
+        const nursery_status status = nursery_script_line(game_, line.data(), line.size());
+        if (status == NURSERY_STOPPED) stopped = true;
+        else if (status != NURSERY_OK) std::cerr << "nursery: script " << nursery_last_error() << '\n';
+    }
+    // The files the script wrote, offered as downloads.
+    for (const ScriptFile& file : scriptFilesWritten(script_.lines)) {
+        const std::string name = std::filesystem::path(file.path).filename().string();
+        nursery_offer_file(file.path.c_str(), name.c_str(), file.picture ? "image/png" : "application/json");
+    }
     // The game plays on at 60 frames a second, however fast the script was replayed.
     settings_.unpaced = false;
-    canvas_->setPresenting(true);
+    nursery_present_frames(game_, 1);
     lastTick_ = emscripten_get_now();
     owedFrames_ = 0;
     nursery_trace_end();
-    if (player_->quitRequested() || session_->hasEnded()) {
-        stopped_ = true;
-        emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.onQuit) Module.onQuit(); });
-    }
+    if (stopped) stop();
+}
+
+void BrowserRunner::stop() {
+    stopped_ = true;
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.onQuit) Module.onQuit(); });
 }
 
 void BrowserRunner::followCanvasSize() {
-    if (!canvas_ || canvas_->hasFixedSize()) return;
+    if (!canvas_ || !game_ || canvas_->hasFixedSize()) return;
     canvas_->fitToPage();
-    GLView* view = Director::getInstance()->getOpenGLView();
     const Size pixels = canvas_->pixelSize();
-    if (view && pixels.width > 0 && pixels.height > 0 && !(pixels == view->getFrameSize())) view->setFrameSize(pixels);
+    if (pixels.width < 1 || pixels.height < 1 || sameSize(pixels, surface_)) return;
+    if (nursery_resize(game_, int(pixels.width), int(pixels.height)) == NURSERY_OK) surface_ = pixels;
 }
 
 void BrowserRunner::followAway() {
@@ -182,34 +238,52 @@ void BrowserRunner::followBackground() {
 }
 
 void BrowserRunner::publishDialog() {
-    std::string json = "null";
-    if (const Dialog* dialog = shownDialog()) {
-        json = "{\"question\":\"" + dialog->question() + "\",\"buttons\":{";
-        bool first = true;
-        for (const std::string& name : Dialog::buttonNames()) {
-            const std::optional<Vec2> at = dialog->buttonCentre(name);
-            if (!at) continue;
-            const Vec2 client = canvas_->pixelsToClient(Director::getInstance()->convertToUI(*at));
-            json += std::string(first ? "" : ",") + "\"" + name + "\":[" + std::to_string(client.x) + "," +
-                    std::to_string(client.y) + "]";
-            first = false;
-        }
-        json += "}}";
+    // The game's dialog, its buttons in canvas pixels; "null" when none is up.
+    size_t length = 0;
+    if (dialogBuffer_.empty()) dialogBuffer_.resize(1024);
+    nursery_status status = nursery_dialog(game_, dialogBuffer_.data(), dialogBuffer_.size(), &length);
+    if (status == NURSERY_ERROR_BUFFER_TOO_SMALL) {
+        dialogBuffer_.resize(length + 1);
+        status = nursery_dialog(game_, dialogBuffer_.data(), dialogBuffer_.size(), &length);
     }
-    if (json == publishedDialog_) return;
-    publishedDialog_ = json;
-    EM_ASM({ Module.nurseryDialog = JSON.parse(UTF8ToString($0)); }, json.c_str());
+    if (status != NURSERY_OK) return;
+    const std::string json(dialogBuffer_.data(), length);
+    // The canvas' mapping from its pixels to the page's client points is a scale and a shift:
+    // the page's JavaScript applies it to each button. (Read only while a dialog is up: it asks
+    // the page for the canvas' box.)
+    Vec2 origin, unit;
+    if (json != "null") {
+        origin = canvas_->pixelsToClient(Vec2(0, 0));
+        unit = canvas_->pixelsToClient(Vec2(1, 1));
+    }
+    const double sx = double(unit.x) - origin.x, sy = double(unit.y) - origin.y;
+    const std::string published = json == "null" ? json
+                                                 : json + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) +
+                                                       " " + std::to_string(sx) + " " + std::to_string(sy);
+    if (published == publishedDialog_) return;
+    publishedDialog_ = published;
+    EM_ASM({
+        var dialog = JSON.parse(UTF8ToString($0));
+        if (dialog) {
+            for (var name in dialog.buttons) {
+                var b = dialog.buttons[name];
+                b[0] = $1 + b[0] * $3;
+                b[1] = $2 + b[1] * $4;
+            }
+        }
+        Module.nurseryDialog = dialog;
+    }, json.c_str(), origin.x, origin.y, sx, sy);
 }
 
-void BrowserRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
+void BrowserRunner::touch(int phase, Vec2 pixels) {
     lastPoint_ = pixels;
-    session_->queueTouch(phase, Director::getInstance()->convertToGL(pixels));
+    nursery_touch(game_, phase, pixels.x, pixels.y);
 }
 
 void BrowserRunner::flushMove() {
     if (!movePending_) return;
     movePending_ = false;
-    touch(InputEvent::Kind::TouchMoved, pendingMove_);
+    touch(NURSERY_TOUCH_MOVED, pendingMove_);
 }
 
 void BrowserRunner::endPress() {
@@ -217,14 +291,14 @@ void BrowserRunner::endPress() {
     flushMove();
     mousePressed_ = false;
     finger_ = -1;
-    touch(InputEvent::Kind::TouchEnded, lastPoint_);
+    touch(NURSERY_TOUCH_ENDED, lastPoint_);
 }
 
 void BrowserRunner::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     endPress();
-    session_->background();
+    nursery_background(game_);
     nursery_store_sync();
 }
 
@@ -233,7 +307,7 @@ void BrowserRunner::returnToForeground() {
     inBackground_ = false;
     lastTick_ = emscripten_get_now();  // the hidden time is not owed
     owedFrames_ = 0;
-    session_->foreground();
+    nursery_foreground(game_);
 }
 
 void BrowserRunner::registerInput() {
@@ -266,10 +340,10 @@ int BrowserRunner::onMouse(int type, const void* event, void* self) {
     const Vec2 p = r.canvas_->clientToPixels(double(e.clientX), double(e.clientY));
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            WebAudioBackend::unlock();
+            nursery_audio_unlock();
             if (e.button != 0 || r.mousePressed_ || r.finger_ >= 0) return 0;
             r.mousePressed_ = true;
-            r.touch(InputEvent::Kind::TouchBegan, p);
+            r.touch(NURSERY_TOUCH_BEGAN, p);
             return 1;
         case EMSCRIPTEN_EVENT_MOUSEMOVE:
             if (!r.mousePressed_) return 0;
@@ -280,7 +354,7 @@ int BrowserRunner::onMouse(int type, const void* event, void* self) {
             if (e.button != 0 || !r.mousePressed_) return 0;
             r.flushMove();
             r.mousePressed_ = false;
-            r.touch(InputEvent::Kind::TouchEnded, p);
+            r.touch(NURSERY_TOUCH_ENDED, p);
             return 1;
         default: return 0;
     }
@@ -290,7 +364,7 @@ int BrowserRunner::onTouch(int type, const void* event, void* self) {
     auto& r = *static_cast<BrowserRunner*>(self);
     const auto& e = *static_cast<const EmscriptenTouchEvent*>(event);
     if (r.stopped_ || r.inBackground_) return 1;
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) WebAudioBackend::unlock();  // browsers allow it when a touch ends
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) nursery_audio_unlock();  // browsers allow it when a touch ends
     for (int i = 0; i < e.numTouches; ++i) {
         const EmscriptenTouchPoint& t = e.touches[i];
         if (!t.isChanged) continue;
@@ -299,7 +373,7 @@ int BrowserRunner::onTouch(int type, const void* event, void* self) {
             // The first finger plays; others are ignored until it lifts (the game is single-touch).
             if (r.finger_ >= 0 || r.mousePressed_) continue;
             r.finger_ = t.identifier;
-            r.touch(InputEvent::Kind::TouchBegan, p);
+            r.touch(NURSERY_TOUCH_BEGAN, p);
         } else if (t.identifier == r.finger_) {
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 r.movePending_ = true;
@@ -307,7 +381,7 @@ int BrowserRunner::onTouch(int type, const void* event, void* self) {
             } else {
                 r.flushMove();
                 r.finger_ = -1;
-                r.touch(InputEvent::Kind::TouchEnded, p);
+                r.touch(NURSERY_TOUCH_ENDED, p);
             }
         }
     }
@@ -317,9 +391,9 @@ int BrowserRunner::onTouch(int type, const void* event, void* self) {
 int BrowserRunner::onKey(int type, const void* event, void* self) {
     auto& r = *static_cast<BrowserRunner*>(self);
     const auto& e = *static_cast<const EmscriptenKeyboardEvent*>(event);
-    WebAudioBackend::unlock();
+    nursery_audio_unlock();
     if (r.stopped_ || std::strcmp(e.key, "Escape") != 0) return 0;
-    if (type == EMSCRIPTEN_EVENT_KEYUP && !r.inBackground_) r.session_->queueKey(int(KeyCode::Back));
+    if (type == EMSCRIPTEN_EVENT_KEYUP && !r.inBackground_) nursery_key(r.game_, NURSERY_KEY_BACK);
     return 1;
 }
 

@@ -1,25 +1,27 @@
 #pragma once
-// The game in a browser page: the canvas with a WebGL 1 context, sound through Web Audio, the
-// page's host, and the frame loop on the browser's animation frames
-// (emscripten_set_main_loop). Each frame still advances the game by exactly 1/60 s: the wall
-// clock only decides how many frames pass per animation frame (at most a few, after a stall),
-// so a script replayed in the page traces exactly as it does headless.
+// The game in a browser page, driven only through the game's C interface (nursery/nursery.h):
+// the canvas with a WebGL 1 context that the runner makes current and the game draws into,
+// sound through Web Audio (the game's device sound in a browser build), the page's host, and
+// the frame loop on the browser's animation frames (emscripten_set_main_loop). Each frame
+// still advances the game by exactly 1/60 s: the wall clock only decides how many frames pass
+// per animation frame (at most a few, after a stall), so a script replayed in the page traces
+// exactly as it does headless.
 //
 // The page's input becomes the game's, echoed to the trace as the script's is: the left mouse
 // button and the first finger on the canvas are touch 0 (began, moved at most once a frame,
 // ended); Escape is a release of the back key; the page hidden or shown sends the game to the
 // background or brings it back, and so do the page's "turn the device" and goodbye screens
-// (screens.js). The canvas keeps the page's launch shape (WebCanvas). A script (read whole
-// first) is replayed as its frames pass, then "trace end" is written and the game plays on;
-// `quit` stops the frame loop.
+// (screens.js). The canvas keeps the page's launch shape (WebCanvas). A script (read and
+// checked whole first) is queued with the game and replayed as its frames pass, then
+// "trace end" is written and the game plays on; `quit` stops the frame loop.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Options.h"
-#include "Script.h"
-#include "ScriptPlayer.h"
-#include "Session.h"
+#include "WebHost.h"
+#include "base/Math.h"
+#include "nursery/nursery.h"
 
 namespace engine {
 class WebCanvas;
@@ -28,16 +30,24 @@ class WebCanvas;
 struct BrowserSettings {
     // The canvas keeps the --screen size in pixels; otherwise it fits the page.
     bool fixedScreen = false;
-    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests).
+    // While a script replays, frames as fast as the page can draw them, not 60 a second (tests);
+    // without a script the game plays at 60 frames a second all the same.
     bool unpaced = false;
+};
+
+// The script as the page replays it: its lines in order, each already checked
+// (nursery_script_check). Empty with `given` false: no script.
+struct BrowserScript {
+    bool given = false;
+    std::vector<std::string> lines;
 };
 
 class BrowserRunner {
 public:
-    BrowserRunner(Options options, std::vector<ScriptCommand> script, BrowserSettings settings);
+    BrowserRunner(Options options, BrowserScript script, BrowserSettings settings);
     ~BrowserRunner();
 
-    // Opens the canvas, the sound and the host and launches the game; false with `error`.
+    // Opens the canvas and launches the game; false with `error`.
     bool start(std::string& error);
     // Starts the frame loop; returns at once (the browser calls back).
     void run();
@@ -47,10 +57,14 @@ private:
     void runTick();
     void frame();
     void runFrame();
-    void scriptEnded();
+    // The queued lines have run out (`stopped`: at a quit): the trailing lines, the files
+    // offered, "trace end"; then the game plays on paced, or the loop stops after a quit.
+    void scriptEnded(bool stopped);
+    void stop();
+    void traceLine(const char* line);
     void registerInput();
     void followCanvasSize();
-    void touch(engine::InputEvent::Kind phase, engine::Vec2 pixels);
+    void touch(int phase, engine::Vec2 pixels);
     void flushMove();
     void endPress();
     void enterBackground();
@@ -71,11 +85,13 @@ private:
 
     Options options_;
     BrowserSettings settings_;
-    std::vector<ScriptCommand> commands_;
+    BrowserScript script_;
+    size_t trailing_ = 0;  // script_.lines from here are applied after the queued ones
     std::unique_ptr<engine::WebCanvas> canvas_;
-    std::unique_ptr<Session> session_;
-    std::unique_ptr<ScriptPlayer> player_;
-    bool scriptDone_ = false;
+    std::unique_ptr<WebHost> host_;
+    nursery_game* game_ = nullptr;
+    engine::Size surface_;  // the canvas' size in pixels the game was last told
+    bool scriptDone_ = true;
     bool stopped_ = false;
 
     double lastTick_ = 0;   // ms
@@ -84,6 +100,7 @@ private:
     bool hidden_ = false;  // the page is hidden
     bool away_ = false;    // the page shows its turn-the-device or goodbye screen
     std::string publishedDialog_ = "null";
+    std::string dialogBuffer_;
     bool mousePressed_ = false;
     long finger_ = -1;      // the touch identifier of the finger that plays, -1: none
     bool movePending_ = false;

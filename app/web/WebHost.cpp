@@ -2,43 +2,43 @@
 
 #include <ctime>
 #include <filesystem>
-#include <random>
 
 #include <emscripten/em_asm.h>
-
-#include "core/Dialogs.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-
-using engine::log;
 
 extern "C" {
 int nursery_offer_file(const char* path, const char* name, const char* mime);
 }
 
-bool WebHost::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
-    return engine::isGameHostMethod(cls, method, signature);
+nursery_host WebHost::callbacks() {
+    nursery_host host{};
+    host.user = this;
+    host.has_method = nullptr;   // every method the game uses
+    host.request = &WebHost::request;
+    host.message_box = nullptr;  // the game draws its notices
+    return host;
 }
 
-void WebHost::callVoid(const std::string&, const std::string& method) {
-    if (method == "SaveImageToAlbum") saveImageToAlbum();
-    else if (method == "moreApps") moreApps();
-    else if (method == "showExitDialog") showExitDialog();
+int WebHost::request(void* self, const char*, const char* method, const char* signature) {
+    auto& host = *static_cast<WebHost*>(self);
+    if (!host.game_ || std::string(signature) != "()V") return 0;  // every question is answered no
+    const std::string name = method;
+    if (name == "SaveImageToAlbum") host.saveImageToAlbum();
+    else if (name == "moreApps") host.moreApps();
+    else if (name == "showExitDialog") host.showExitDialog();
+    return 0;
 }
 
-bool WebHost::callBool(const std::string&, const std::string&) { return false; }
-
-void WebHost::showMessageBox(const std::string& title, const std::string& text) {
-    if (!engine::showNotice(title, text)) log("host: the notice \"%s\" is not shown: another dialog is up", title.c_str());
+void WebHost::log(const std::string& line) {
+    if (game_) nursery_log(game_, line.c_str(), 0);
 }
 
 bool WebHost::saveImageToAlbum() {
-    std::string source = engine::FileUtils::getInstance()->getWritablePath();
+    std::string source = writableDir_;
     if (!source.empty() && source.back() != '/') source += '/';
     source += "Image_Save.png";
     std::error_code ec;
     if (!std::filesystem::exists(source, ec)) {
-        log("album: nothing to save: \"%s\" is missing", source.c_str());
+        log("album: nothing to save: \"" + source + "\" is missing");
         return false;
     }
     const std::time_t now = std::time(nullptr);
@@ -47,34 +47,34 @@ bool WebHost::saveImageToAlbum() {
     char name[64];
     std::strftime(name, sizeof name, "nursery-%Y%m%d-%H%M%S.png", &local);
     if (!nursery_offer_file(source.c_str(), name, "image/png")) {
-        log("album: \"%s\" cannot be read", source.c_str());
+        log("album: \"" + source + "\" cannot be read");
         return false;
     }
-    log("album: the picture is offered as the download \"%s\"", name);
+    log(std::string("album: the picture is offered as the download \"") + name + "\"");
     return true;
 }
 
 void WebHost::moreApps() {
-    // Apart from the game's seeded random sources, so that the question changes nothing the
-    // game does next.
-    auto random = [] { return uint32_t(std::random_device{}()); };
-    const bool shown = engine::showParentalGate(random, [](engine::GateResult result) {
+    // A null draw: the question's numbers come from the system's random source, apart from the
+    // game's seeded ones, so that the question changes nothing the game does next.
+    const nursery_status shown = nursery_ask_gate(game_, nullptr, nullptr, [](void* self, int result) {
+        auto& host = *static_cast<WebHost*>(self);
         switch (result) {
-            case engine::GateResult::Passed: log("host: more apps asked for by a grown-up (the page opens no links)"); break;
-            case engine::GateResult::WrongAnswers:
-                log("host: more apps: the parental gate was not passed (three wrong answers)");
+            case NURSERY_GATE_PASSED: host.log("host: more apps asked for by a grown-up (the page opens no links)"); break;
+            case NURSERY_GATE_WRONG_ANSWERS:
+                host.log("host: more apps: the parental gate was not passed (three wrong answers)");
                 break;
-            case engine::GateResult::Closed: log("host: more apps: the parental gate was closed"); break;
+            default: host.log("host: more apps: the parental gate was closed"); break;
         }
-    });
-    if (!shown) log("host: the parental gate is not shown: another dialog is up");
+    }, this);
+    if (shown != NURSERY_OK) log("host: the parental gate is not shown: another dialog is up");
 }
 
 void WebHost::showExitDialog() {
-    const bool shown = engine::showExitQuestion([](bool leave) {
+    const nursery_status shown = nursery_ask_exit(game_, [](void* self, int leave) {
         if (!leave) return;
-        log("host: leave chosen in the exit dialog: the page says goodbye");
+        static_cast<WebHost*>(self)->log("host: leave chosen in the exit dialog: the page says goodbye");
         EM_ASM({ Module.screens.showGoodbye(); });
-    });
-    if (!shown) log("host: the exit question is not shown: another dialog is up");
+    }, this);
+    if (shown != NURSERY_OK) log("host: the exit question is not shown: another dialog is up");
 }

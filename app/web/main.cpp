@@ -12,7 +12,8 @@
 
 #include "BrowserRunner.h"
 #include "Options.h"
-#include "Session.h"
+#include "ScriptLines.h"
+#include "nursery/nursery.h"
 
 namespace {
 
@@ -21,6 +22,22 @@ BrowserRunner* runner = nullptr;  // lives as long as the page
 void fail(const std::string& message) {
     std::cerr << "nursery: " << message << '\n';
     EM_ASM({ if (Module.onFail) Module.onFail(UTF8ToString($0)); }, message.c_str());
+}
+
+// Reads the whole script and checks every line before anything starts; false with `error` at
+// the first bad line.
+bool readScript(std::istream& in, std::vector<std::string>& lines, std::string& error) {
+    std::string line;
+    for (int number = 1;; ++number) {
+        const ScriptRead read = readScriptLine(in, line, number, error);
+        if (read == ScriptRead::Bad) return false;
+        if (read == ScriptRead::End) return true;
+        if (nursery_script_check(line.data(), line.size(), (unsigned long)number) != NURSERY_OK) {
+            error = nursery_last_error();
+            return false;
+        }
+        lines.push_back(line);
+    }
 }
 
 }  // namespace
@@ -39,14 +56,15 @@ int main(int argc, char** argv) {
         fail(error.empty() ? "bad options" : error);
         return 2;
     }
-    std::vector<ScriptCommand> script;
+    BrowserScript script;
     if (options->script) {
         std::ifstream in(*options->script);
         if (!in) {
             fail("cannot read the script " + *options->script);
             return 2;
         }
-        if (!Session::readScript(in, script, error)) {
+        script.given = true;
+        if (!readScript(in, script.lines, error)) {
             fail("script " + error);
             return 2;
         }

@@ -227,6 +227,11 @@ NURSERY_API nursery_status nursery_frame(nursery_game *game);
  * stay in surface pixels, and a touch that begins on a band reaches nothing (nor do its moves
  * and its end). */
 NURSERY_API nursery_status nursery_resize(nursery_game *game, int width, int height);
+/* Whether each frame is drawn into the caller's surface (on, the default) or not (0): then the
+ * picture is drawn only when a screenshot asks for it, into a framebuffer of the game's own, as
+ * offscreen; for a replay run faster than the surface can show it (NURSERY_DRAW_CURRENT_CONTEXT
+ * only). */
+NURSERY_API nursery_status nursery_present_frames(nursery_game *game, int on);
 /* A touch at (x, y) in screen pixels from the top-left corner. */
 /* `phase` is a nursery_touch_phase (an int, so that any value a caller passes is checked). */
 NURSERY_API nursery_status nursery_touch(nursery_game *game, int phase, double x, double y);

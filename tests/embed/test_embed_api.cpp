@@ -93,6 +93,7 @@ std::vector<NamedCall> everyGameCall() {
              return nursery_dialog(g, nullptr, 0, &length);
          }},
         {"monkey", [](nursery_game* g) { return nursery_monkey(g, 1, 0.1, nullptr, nullptr, nullptr); }},
+        {"present_frames", [](nursery_game* g) { return nursery_present_frames(g, 1); }},
         {"stop", [](nursery_game* g) { return nursery_stop(g); }},
         {"frames_passed", [](nursery_game* g) {
              unsigned long long n;
@@ -171,6 +172,8 @@ TEST(EmbedApi, EveryBadArgumentIsAnErrorWithAMessage) {
         {"dialog null length", [&] { return nursery_dialog(g, small, sizeof small, nullptr); }, NURSERY_ERROR_NULL_ARGUMENT},
         {"monkey NaN", [&] { return nursery_monkey(g, 1, nan, nullptr, nullptr, nullptr); }, NURSERY_ERROR_BAD_ARGUMENT},
         {"monkey -1 s", [&] { return nursery_monkey(g, 1, -1, nullptr, nullptr, nullptr); }, NURSERY_ERROR_BAD_ARGUMENT},
+        // Offscreen, the game has no surface of the caller's to draw its frames on.
+        {"present_frames offscreen", [&] { return nursery_present_frames(g, 0); }, NURSERY_ERROR_BAD_ARGUMENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,6 +473,31 @@ TEST(EmbedApi, TheMonkeyPlaysAndSumsUp) {
     EXPECT_EQ(summary.rfind("monkey frames=120 ", 0), 0u) << summary;
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(running.lines.traced(" touch began "));
+// A page queues a script's lines and takes a frame at a time; once the queue has run out it
+// gives the script's last lines, which pass no frame, one by one: the trace is the one the same
+// lines give at once.
+TEST(EmbedApi, QueuedLinesThenGivenLinesTraceAsAllGivenLines) {
+    const std::vector<std::string> queued = {"wait 0.5", "tap 512 384", "key back"}, given = {"dump -", "banner 40"};
+    std::vector<std::string> whole;
+    {
+        RunningGame running;
+        for (const auto* part : {&queued, &given})
+            for (const std::string& line : *part)
+                ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK) << line;
+        whole = running.lines.trace;
+    }
+    RunningGame running;
+    for (const std::string& line : queued) ASSERT_EQ(nursery_script_queue(running.game, line.data(), line.size()), NURSERY_OK);
+    int pending = 1, frames = 0;
+    for (; pending && frames < 100; ++frames) {
+        EXPECT_EQ(nursery_script_line(running.game, "frames 1", 8), NURSERY_ERROR_BUSY);
+        ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+        ASSERT_EQ(nursery_script_pending(running.game, &pending), NURSERY_OK);
+    }
+    EXPECT_EQ(frames, 30 + 2 + 1);  // the wait, the tap's two frames, the key's one
+    for (const std::string& line : given)
+        ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK) << nursery_last_error();
+    EXPECT_EQ(running.lines.trace, whole);
 }
 
 TEST(EmbedApi, QuitOrStopEndsTheScript) {

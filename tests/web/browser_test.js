@@ -2,7 +2,8 @@
 // The browser build in headless Chromium (SwiftShader's software GL), driven through the
 // DevTools protocol over a pipe (no packages beyond node itself):
 //   1. the page replays the menus' script; its console trace, up to "trace end", must equal the
-//      native headless trace of the same script and seed byte for byte;
+//      native headless trace of the same script and seed byte for byte, and the screenshot it
+//      wrote is offered as a download;
 //   2. a mouse click on the canvas reaches the game as a touch (the trace echoes it and the
 //      scene answers);
 //   3. the title's screenshot matches the native one within a small tolerance;
@@ -217,6 +218,13 @@ function compareImages(a, b) {
   return {sameSize: true, meanDiff: sum / (3 * n), farShare: far / n};
 }
 
+// Where a page's trace first departs from the native one, for the log: the line's number and
+// both lines, indented by `indent`.
+function firstDifference(got, want, indent = '  ') {
+  const a = got.split('\n'), b = want.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
+  return `${indent}first difference at line ${i + 1}:\n${indent}page:   ${a[i]}\n${indent}native: ${b[i]}`;
+}
+
 function nativeRun(args, scriptFile, extra = []) {
   // The same asset root name the page uses ("assets", relative), so the start lines agree.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nursery-native-'));
@@ -284,6 +292,16 @@ const SOUND_PROBE = `(() => {
   };
 })();`;
 
+// Records the name of each download the page offers (a link clicked with a file name).
+const DOWNLOAD_PROBE = `(() => {
+  const offered = window.nurseryOffered = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) offered.push(this.download);
+    return click.apply(this, arguments);
+  };
+})();`;
+
 // The start screen in a browser without the autoplay allowance, once tapped by a finger and
 // once clicked by the mouse: the game waits for it, the tap resumes the sound inside the
 // touch-end or pointer-up handler, the splash's jingle starts after that, and the replay's trace
@@ -326,10 +344,7 @@ async function startScreenRuns(args, base, scriptName, nativeTrace, check) {
       check(sound.jingleAfter, `${how}: the splash's jingle starts after the sound was resumed`);
       const got = page.console.slice(0, Math.max(0, page.console.indexOf('trace end'))).map((l) => l + '\n').join('');
       check(got === nativeTrace, `${how}: the replay after the start screen traces as natively`);
-      if (got !== nativeTrace) {
-        const a = got.split('\n'), b = nativeTrace.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
-        console.log(`  first difference at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${b[i]}`);
-      }
+      if (got !== nativeTrace) console.log(firstDifference(got, nativeTrace));
       // Full screen and the landscape lock may be refused (a headless browser has no screen to
       // turn): silently, with nothing on the console.
       check(page.errors.length === 0, `${how}: nothing on the console but the trace (${page.errors.length})`);
@@ -372,6 +387,7 @@ async function offlineChecks(args, check) {
     await page.go(demoUrl);
     await replayed(page, '"trace end" of the first visit');
     check(traceOf(page) === native.trace, `the first visit replays the demo script with the native trace`);
+    if (traceOf(page) !== native.trace) console.log(firstDifference(traceOf(page), native.trace));
     await until('the service worker active and the script kept', () => page.eval('window.nurseryOffline === "ready"'), 120000);
     const first = server.bytesSent(), sizes = pageSizes(args.web);
     console.log(`figures: a first visit (the page, program and pack, then the service worker's copy) was sent as ` +
@@ -384,6 +400,8 @@ async function offlineChecks(args, check) {
     await replayed(page, '"trace end" offline');
     check(traceOf(page) === native.trace && page.errors.length === 0,
           `with the server stopped, the reloaded page replays the demo script with the native trace (${page.errors.length} errors)`);
+    if (traceOf(page) !== native.trace) console.log(firstDifference(traceOf(page), native.trace));
+    for (const e of page.errors.slice(0, 5)) console.log('  console: ' + e);
 
     // A second build: the same program, one pack file changed.
     const pack = path.join(changed, 'pack');
@@ -446,6 +464,7 @@ async function main() {
   try {
     // 1. the replay
     const page = await openPage(browser);
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {source: DOWNLOAD_PROBE});
     const t0 = Date.now();
     await page.go(`${base}index.html?script=${scriptName}&seed=${SEED}&screen=${WIDTH}x${HEIGHT}&fast=1`);
     await until('the first trace line', () => page.console.length > 0 || page.errors.some((e) => /nursery:/.test(e)), 120000);
@@ -457,12 +476,13 @@ async function main() {
     const same = browserTrace === native.trace;
     check(same, `the page's trace equals the native trace (${native.trace.split('\n').length - 1} lines)`);
     if (!same) {
-      const a = browserTrace.split('\n'), b = native.trace.split('\n');
-      const i = a.findIndex((l, k) => l !== b[k]);
-      console.log(`  first difference at line ${i + 1}:\n  page:   ${a[i]}\n  native: ${b[i]}`);
+      console.log(firstDifference(browserTrace, native.trace));
       fs.writeFileSync(path.join(os.tmpdir(), 'nursery-browser-trace.txt'), browserTrace);
       console.log(`  page's trace kept in ${path.join(os.tmpdir(), 'nursery-browser-trace.txt')}`);
     }
+    // The script's screenshot is offered as a download once the script has run out.
+    const offered = await page.eval('window.nurseryOffered');
+    check(JSON.stringify(offered) === '["title.png"]', `the file the script wrote is offered as a download (${offered.join(', ')})`);
     // The sound: Web Audio runs, the sounds the replay played were decoded, the music is on.
     const sound = await page.eval(`(() => { const A = Module.nurseryAudio, names = Object.keys(A.buffers);
       return {state: A.ctx && A.ctx.state, decoded: names.filter((n) => A.buffers[n].buffer).length,
@@ -551,9 +571,8 @@ async function main() {
       await until(`"trace end" of ${scene}`, () => page.console.includes('trace end') || page.errors.some((e) => /nursery:|exception/.test(e)));
       const got = page.console.slice(0, Math.max(0, page.console.indexOf('trace end'))).map((l) => l + '\n').join('');
       if (got !== want.trace) {
-        const a = got.split('\n'), b = want.trace.split('\n'), i = a.findIndex((l, k) => l !== b[k]);
         differing.push(scene);
-        console.log(`  ${scene}: first difference at line ${i + 1}:\n    page:   ${a[i]}\n    native: ${b[i]}`);
+        console.log(`  ${scene}:\n${firstDifference(got, want.trace, '    ')}`);
         for (const e of page.errors.slice(0, 5)) console.log('    console: ' + e);
       }
     }
