@@ -107,6 +107,7 @@ struct Game {
     nursery_line_fn traceFn = nullptr;
     nursery_line_fn logFn = nullptr;
     nursery_line_fn warningFn = nullptr;
+    void (*fileFn)(void*, const char*, int) = nullptr;
     void* lineUser = nullptr;
     int (*frameDone)(void*) = nullptr;
     void* frameUser = nullptr;
@@ -225,6 +226,20 @@ nursery_status readLine(Game& game, const char* line, size_t length, std::option
     return parseLine(line, length, ++game.scriptLines, command);
 }
 
+// A queued quit, once reached, ends the game. True when it has.
+bool endAtQueuedQuit(Game& game) {
+    if (!game.queue || !game.queue->quitRequested()) return false;
+    game.session->end();
+    return true;
+}
+
+// The host hears of each file a line of script had the game write.
+void tellFileWritten(const Game& game, const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    if (game.fileFn && (c.kind == K::Screenshot || (c.kind == K::Dump && c.file != "-")))
+        game.fileFn(game.lineUser, c.file.c_str(), c.kind == K::Screenshot ? 1 : 0);
+}
+
 // The dialog on show, its buttons' centres in surface pixels from the top-left; "null" when
 // none is up.
 std::string dialogJson(const Game& game) {
@@ -319,6 +334,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
         made->traceFn = config->trace_line;
         made->logFn = config->log_line;
         made->warningFn = config->warning_line;
+        made->fileFn = config->file_written;
         made->lineUser = config->line_user;
         made->frameDone = config->frame_done;
         made->frameUser = config->frame_user;
@@ -396,11 +412,10 @@ nursery_status nursery_frame(nursery_game* handle) {
         Session& session = *game->session;
         if (session.hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         if (game->queue && !game->queue->finished()) {
-            if (game->queue->step()) return ok();
-            if (game->queue->quitRequested()) {
-                session.end();
-                return (lastError.clear(), NURSERY_STOPPED);
-            }
+            // A quit reached right after this frame ends the game from the next call on.
+            const bool passed = game->queue->step();
+            endAtQueuedQuit(*game);
+            if (passed) return ok();
             if (session.hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         }
         session.frames(1);
@@ -625,6 +640,7 @@ nursery_status nursery_script_line(nursery_game* handle, const char* line, size_
         if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;
         if (game->session->hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         if (command && !game->session->execute(*command)) return (lastError.clear(), NURSERY_STOPPED);
+        if (command) tellFileWritten(*game, *command);
         return ok();
     });
 }
@@ -646,8 +662,13 @@ nursery_status nursery_script_queue(nursery_game* handle, const char* line, size
         if (!game) return status;
         std::optional<ScriptCommand> command;
         if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;
-        if (!game->queue) game->queue = std::make_unique<ScriptPlayer>(*game->session, std::vector<ScriptCommand>{});
+        if (game->session->hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
+        if (!game->queue) {
+            game->queue = std::make_unique<ScriptPlayer>(*game->session, std::vector<ScriptCommand>{});
+            game->queue->onFileCommand = [game](const ScriptCommand& c) { tellFileWritten(*game, c); };
+        }
         if (command) game->queue->add(std::move(*command));
+        if (endAtQueuedQuit(*game)) return (lastError.clear(), NURSERY_STOPPED);
         return ok();
     });
 }

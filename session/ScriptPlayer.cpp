@@ -7,7 +7,26 @@ ScriptPlayer::ScriptPlayer(Session& session, std::vector<ScriptCommand> script)
 
 void ScriptPlayer::add(ScriptCommand command) {
     script_.push_back(std::move(command));
-    if (!quit_) finished_ = false;
+    if (quit_) return;
+    finished_ = false;
+    settle();
+}
+
+void ScriptPlayer::settle() {
+    while (!finished_ && !session_.hasEnded()) {
+        if (!steps_.empty()) {
+            Session::Step& s = steps_.front();
+            if (s.frames > 0) return;
+            if (s.input) s.input();
+            steps_.pop_front();
+            continue;
+        }
+        if (next_ == script_.size()) return;
+        if (!begin(script_[next_++])) {
+            quit_ = true;
+            finished_ = true;
+        }
+    }
 }
 
 bool ScriptPlayer::begin(const ScriptCommand& c) {
@@ -45,6 +64,7 @@ bool ScriptPlayer::step() {
         }
         if (--s.frames == 0) steps_.pop_front();
         session_.frames(1);
+        settle();
         return true;
     }
     return false;

@@ -25,7 +25,8 @@ public:
     // script has run out, quit, or the session has ended.
     bool step();
     bool finished() const { return finished_; }
-    // Appends a command: a player that had run out goes on with it (not after a quit).
+    // Appends a command: a player that had run out goes on with it (not after a quit), and when
+    // no frame is owed it is begun at once (see settle()).
     void add(ScriptCommand command);
     // Whether commands are still to be begun or their frames to pass.
     bool pending() const { return !quit_ && (next_ < script_.size() || !steps_.empty()); }
@@ -39,6 +40,10 @@ private:
     // Queues the steps of a command (Session::beginCommand, the script's one interpreter).
     // False when the script quits.
     bool begin(const ScriptCommand& command);
+    // Begins the commands that come next, and takes their inputs, until one has a frame to pass:
+    // what passes no frame (a dump, a screenshot, `wait 0`, quit) is applied right after the
+    // frames before it, as Session::execute applies it, so nothing owed is left between frames.
+    void settle();
 
     Session& session_;
     std::vector<ScriptCommand> script_;

@@ -3,11 +3,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
-#include "ScriptOutline.h"
 #include "web/WebCanvas.h"
 
 using engine::Size;
@@ -85,6 +85,9 @@ bool BrowserRunner::start(std::string& error) {
     config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;  // the canvas' context, current since open
     config.sound = NURSERY_SOUND_DEVICE;             // Web Audio
     config.trace_line = [](void* self, const char* line) { static_cast<BrowserRunner*>(self)->traceLine(line); };
+    config.file_written = [](void* self, const char* path, int picture) {
+        static_cast<BrowserRunner*>(self)->fileWritten(path, picture != 0);
+    };
     config.line_user = this;
     config.host = &host;
     if (nursery_create(&config, &game_) != NURSERY_OK) {
@@ -98,10 +101,10 @@ bool BrowserRunner::start(std::string& error) {
 
     if (script_.given) {
         scriptDone_ = false;
-        trailing_ = scriptTrailingStart(script_.lines);
-        for (size_t i = 0; i < trailing_; ++i) {
-            const std::string& line = script_.lines[i];
-            if (nursery_script_queue(game_, line.data(), line.size()) != NURSERY_OK) {
+        for (const std::string& line : script_.lines) {
+            const nursery_status queued = nursery_script_queue(game_, line.data(), line.size());
+            if (queued == NURSERY_STOPPED) break;  // a quit before any frame
+            if (queued != NURSERY_OK) {
                 error = std::string("script ") + nursery_last_error();
                 return false;
             }
@@ -187,17 +190,16 @@ void BrowserRunner::runFrame() {
     if (!scriptDone_ && queueRanOut()) scriptEnded(false);
 }
 
+void BrowserRunner::fileWritten(const char* path, bool picture) {
+    const auto same = [path](const WrittenFile& f) { return f.path == path; };
+    if (std::find_if(filesWritten_.begin(), filesWritten_.end(), same) == filesWritten_.end())
+        filesWritten_.push_back({path, picture});
+}
+
 void BrowserRunner::scriptEnded(bool stopped) {
     scriptDone_ = true;
-    // The lines at the end that pass no frame, applied now so that "trace end" follows them.
-    for (size_t i = trailing_; i < script_.lines.size() && !stopped; ++i) {
-        const std::string& line = script_.lines[i];
-        const nursery_status status = nursery_script_line(game_, line.data(), line.size());
-        if (status == NURSERY_STOPPED) stopped = true;
-        else if (status != NURSERY_OK) std::cerr << "nursery: script " << nursery_last_error() << '\n';
-    }
-    // The files the script wrote, offered as downloads.
-    for (const ScriptFile& file : scriptFilesWritten(script_.lines)) {
+    // The files the script wrote, offered as downloads, each once, as last written.
+    for (const WrittenFile& file : filesWritten_) {
         const std::string name = std::filesystem::path(file.path).filename().string();
         nursery_offer_file(file.path.c_str(), name.c_str(), file.picture ? "image/png" : "application/json");
     }

@@ -57,11 +57,12 @@ private:
     void runTick();
     void frame();
     void runFrame();
-    // The queued lines have run out (`stopped`: at a quit): the trailing lines, the files
-    // offered, "trace end"; then the game plays on paced, or the loop stops after a quit.
+    // The queued lines have run out (`stopped`: at a quit): the files offered, "trace end";
+    // then the game plays on paced, or the loop stops after a quit.
     void scriptEnded(bool stopped);
     void stop();
     void traceLine(const char* line);
+    void fileWritten(const char* path, bool picture);
     void registerInput();
     void followCanvasSize();
     void touch(int phase, engine::Vec2 pixels);
@@ -86,7 +87,12 @@ private:
     Options options_;
     BrowserSettings settings_;
     BrowserScript script_;
-    size_t trailing_ = 0;  // script_.lines from here are applied after the queued ones
+    // The files the script's lines wrote, each once, in the order first written.
+    struct WrittenFile {
+        std::string path;
+        bool picture = false;  // a screenshot's PNG, else a dump's JSON
+    };
+    std::vector<WrittenFile> filesWritten_;
     std::unique_ptr<engine::WebCanvas> canvas_;
     std::unique_ptr<WebHost> host_;
     nursery_game* game_ = nullptr;

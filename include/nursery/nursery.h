@@ -183,7 +183,11 @@ typedef struct nursery_config {
     /* The log lines that tell of a problem a person may want to act on (a file that cannot be
      * read, no sound device); each reaches log_line too. */
     nursery_line_fn warning_line;
-    void *line_user;             /* passed to trace_line, log_line and warning_line */
+    /* The path of each file a line of script had the game write, once the line has been applied
+     * (the trace says whether it could be): `picture` 1 for a screenshot's PNG, 0 for a dump's
+     * JSON (dump FILE; not dump -). */
+    void (*file_written)(void *user, const char *path, int picture);
+    void *line_user;             /* passed to trace_line, log_line, warning_line and file_written */
     /* A file that keeps the log for people while the game runs: each line with the game time in
      * front and "warning:" before warnings, at most 1 MiB, the run before kept as NAME.1, the
      * library's version on the first line. Null: none. One that cannot be opened is a warning,
@@ -284,10 +288,13 @@ NURSERY_API nursery_status nursery_script_line(nursery_game *game, const char *l
 NURSERY_API nursery_status nursery_script_check(const char *line, size_t length, unsigned long number);
 /* Queues one line of the driver's script (as nursery_script_line takes it) for a host whose
  * frames are called back one at a time (a browser's animation frames): each nursery_frame()
- * then takes the queued lines' next frame, and a line that passes no frame is applied when it
- * is reached, so the trace is the same as the same lines given to nursery_script_line. A bad
- * line is refused at once (NURSERY_ERROR_BAD_SCRIPT, numbered as nursery_script_line numbers);
- * a queued quit stops the game when it is reached. */
+ * then takes the queued lines' next frame. What passes no frame (dump, screenshot, banner,
+ * `wait 0`, …) is applied as soon as it is reached: at once when no queued frame is owed, else
+ * right after the frame before it, so the trace is the same as the same lines given to
+ * nursery_script_line, and nothing owed is left once nursery_script_pending says 0. A bad line
+ * is refused at once (NURSERY_ERROR_BAD_SCRIPT, numbered as nursery_script_line numbers); a
+ * queued quit, once reached, ends the game (NURSERY_STOPPED from this call if it is reached
+ * here, else from the next nursery_frame). */
 NURSERY_API nursery_status nursery_script_queue(nursery_game *game, const char *line, size_t length);
 /* *pending: 1 while queued lines have yet to be applied or their frames to pass, else 0.
  * nursery_script_line() refuses a line while lines are pending (NURSERY_ERROR_BUSY). */

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -18,8 +19,11 @@
 namespace {
 
 struct Lines {
-    std::vector<std::string> trace, log;
+    std::vector<std::string> trace, log, files;
     static void onTrace(void* user, const char* line) { static_cast<Lines*>(user)->trace.emplace_back(line); }
+    static void onFile(void* user, const char* path, int picture) {
+        static_cast<Lines*>(user)->files.push_back(std::string(picture ? "picture " : "json ") + path);
+    }
     static void onLog(void* user, const char* line) { static_cast<Lines*>(user)->log.emplace_back(line); }
     bool traced(const std::string& part) const {
         for (const auto& l : trace)
@@ -473,6 +477,8 @@ TEST(EmbedApi, TheMonkeyPlaysAndSumsUp) {
     EXPECT_EQ(summary.rfind("monkey frames=120 ", 0), 0u) << summary;
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(running.lines.traced(" touch began "));
+}
+
 // A page queues a script's lines and takes a frame at a time; once the queue has run out it
 // gives the script's last lines, which pass no frame, one by one: the trace is the one the same
 // lines give at once.
@@ -498,6 +504,36 @@ TEST(EmbedApi, QueuedLinesThenGivenLinesTraceAsAllGivenLines) {
     for (const std::string& line : given)
         ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK) << nursery_last_error();
     EXPECT_EQ(running.lines.trace, whole);
+}
+
+// What passes no frame is applied right after the frame before it: once the last queued frame
+// has passed nothing is owed, and the host hears of the files the lines wrote.
+TEST(EmbedApi, NothingIsOwedOnceTheLastQueuedFrameHasPassed) {
+    char folder[] = "/tmp/nursery-embed-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::vector<std::string> script = {"wait 0.5", "screenshot " + dir + "/a.png", "dump " + dir + "/a.json",
+                                             "wait 0", "dump -", "banner 40"};
+    const auto tellFiles = [](nursery_config& c) { c.file_written = Lines::onFile; };
+    Lines atOnce;
+    {
+        RunningGame running(tellFiles);
+        for (const auto& line : script) ASSERT_EQ(nursery_script_line(running.game, line.data(), line.size()), NURSERY_OK);
+        atOnce = running.lines;
+    }
+    RunningGame running(tellFiles);
+    for (const auto& line : script) ASSERT_EQ(nursery_script_queue(running.game, line.data(), line.size()), NURSERY_OK);
+    int pending = 1, frames = 0;
+    for (; pending; ++frames) {
+        ASSERT_EQ(nursery_frame(running.game), NURSERY_OK);
+        ASSERT_EQ(nursery_script_pending(running.game, &pending), NURSERY_OK);
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(running.lines.trace, atOnce.trace);
+    const std::vector<std::string> written = {"picture " + dir + "/a.png", "json " + dir + "/a.json"};
+    EXPECT_EQ(running.lines.files, written);
+    EXPECT_EQ(atOnce.files, written);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(EmbedApi, QuitOrStopEndsTheScript) {
