@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ public:
     std::vector<std::string> shown;
     float percentage = 0;
 };
+
+// The curve of an ease; nothing for another action or none.
+std::optional<EaseCurve> curveOf(const Action* a) {
+    auto* e = dynamic_cast<const ActionEase*>(a);
+    if (!e) return std::nullopt;
+    return e->getCurve();
+}
 
 // Tells when it dies.
 class Probe : public Node {
@@ -187,7 +195,7 @@ TEST_F(ActionsTest, IntervalActionsReachTheirMidpointAndEndState) {
          [](Gadget& n) { EXPECT_FLOAT_EQ(n.percentage, 60); }, [](Gadget& n) { EXPECT_EQ(n.percentage, 100); }},
         {"ProgressFromTo", [](Gadget& n) { n.percentage = 20; }, [] { return progressFromTo(1, 100, 0); },
          [](Gadget& n) { EXPECT_FLOAT_EQ(n.percentage, 50); }, [](Gadget& n) { EXPECT_EQ(n.percentage, 0); }},
-        {"Eased MoveTo", [](Gadget& n) { n.setPosition(0, 0); }, [] { return easeSineOut(moveTo(1, {100, 0})); },
+        {"Eased MoveTo", [](Gadget& n) { n.setPosition(0, 0); }, [] { return ease(EaseCurve::SineOut, moveTo(1, {100, 0})); },
          [](Gadget& n) { EXPECT_NEAR(n.getPositionX(), 100 * std::sin(kPi / 4), 1e-3); },
          [](Gadget& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 0)); }},
     };
@@ -552,7 +560,7 @@ TEST_F(ActionsTest, BackAndElasticOvershootWhileTheOthersStayInRange) {
     }
     // A back-out scale pops past its size before settling.
     node->setScale(0);
-    node->runAction(easeBackOut(scaleTo(0.5f, 1)));
+    node->runAction(ease(EaseCurve::BackOut, scaleTo(0.5f, 1)));
     float peak = 0;
     for (int i = 0; i < 30; ++i) {
         tick();
@@ -563,7 +571,8 @@ TEST_F(ActionsTest, BackAndElasticOvershootWhileTheOthersStayInRange) {
 }
 
 TEST_F(ActionsTest, AnEaseStartsAndStopsTheActionInside) {
-    node->runAction(seq(easeIn(rec("in", 0.5f), 2), easeBounceOut(seq(rec("a", 0.25f), rec("b", 0.25f)))));
+    node->runAction(seq(ease(EaseCurve::RateIn, rec("in", 0.5f), 2),
+                        ease(EaseCurve::BounceOut, seq(rec("a", 0.25f), rec("b", 0.25f)))));
     tick(60);
     EXPECT_EQ(log, (Strings{"in start@0", "in end@30", "in stop@30", "a start@30", "a end@38", "a stop@38",
                             "b start@38", "b end@60", "b stop@60"}));
@@ -621,11 +630,15 @@ TEST_F(ActionsTest, ReversePlaysBackToTheStart) {
 
     EXPECT_NE(dynamic_cast<FadeOut*>(fadeIn(1)->reverse()), nullptr);
     EXPECT_NE(dynamic_cast<Hide*>(show()->reverse()), nullptr);
-    EXPECT_NE(dynamic_cast<EaseBackIn*>(easeBackOut(moveBy(1, {1, 1}))->reverse()), nullptr);
+    EXPECT_EQ(curveOf(ease(EaseCurve::BackOut, moveBy(1, {1, 1}))->reverse()), EaseCurve::BackIn);
     EXPECT_EQ(moveTo(1, {1, 1})->reverse(), nullptr);  // an absolute action has no reverse
     EXPECT_EQ(seq(moveBy(1, {1, 1}), fadeTo(1, 0))->reverse(), nullptr);
     EXPECT_EQ(scaleBy(1, 0)->reverse(), nullptr);
-    EXPECT_NE(dynamic_cast<EaseElasticOut*>(easeElasticOut(delay(1), 0.4f)->clone()), nullptr);
+    ActionEase* elastic = ease(EaseCurve::ElasticOut, delay(1), 0.4f)->clone();
+    EXPECT_EQ(curveOf(elastic), EaseCurve::ElasticOut);
+    EXPECT_EQ(elastic->getParam(), 0.4f);
+    // Left out, the elastic period is the default one.
+    EXPECT_EQ(ease(EaseCurve::ElasticInOut, delay(1))->getParam(), ActionEase::kDefaultElasticPeriod);
 }
 
 TEST_F(ActionsTest, BadArgumentsMakeNoAction) {
@@ -643,9 +656,11 @@ TEST_F(ActionsTest, BadArgumentsMakeNoAction) {
         [] { return repeat(forever(delay(1)), 2); },
         [] { return forever(forever(delay(1))); },
         [] { return forever(nullptr); },
-        [] { return easeSineIn(forever(delay(1))); },
-        [] { return easeIn(delay(1), 0); },
-        [] { return easeElasticOut(delay(1), -1); },
+        [] { return ease(EaseCurve::SineIn, forever(delay(1))); },
+        [] { return ease(EaseCurve::RateIn, delay(1), 0); },
+        [] { return ease(EaseCurve::RateIn, delay(1)); },  // a rate curve needs its rate
+        [] { return ease(EaseCurve(99), delay(1)); },
+        [] { return ease(EaseCurve::ElasticOut, delay(1), -1); },
         [] { return call(nullptr); },
         [] { return animate(nullptr); },
         [] { return animate({}, 0.1f); },
