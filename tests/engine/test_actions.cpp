@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -599,6 +600,54 @@ TEST_F(ActionsTest, AnimateShowsEachFrameOnceAtItsTimeAndRestoresTheOriginal) {
 }
 
 // ---- clone, reverse and bad arguments
+
+TEST_F(ActionsTest, AClonedToActionIsTheSameAction) {
+    struct Case {
+        std::function<ActionInterval*()> make;
+        bool reversible;  // only a relative action knows its way back before it starts
+    };
+    const Case cases[] = {
+        {[] { return moveTo(1, {100, 50}); }, false}, {[] { return scaleTo(1, {2, 0.5f}); }, false},
+        {[] { return scaleBy(1, {2, 0.5f}); }, true}, {[] { return rotateTo(1, 190); }, false},
+        {[] { return skewTo(1, 20, -20); }, false},   {[] { return fadeTo(1, 7); }, false},
+        {[] { return fadeOut(1); }, true},            {[] { return tintTo(1, {0, 128, 255}); }, false},
+    };
+    // Everything a "to" action may change, from a start that none of them leaves as it is.
+    auto state = [](const Node& n) {
+        return std::vector<float>{n.getPositionX(), n.getPositionY(), n.getScaleX(),       n.getScaleY(),
+                                  n.getRotationSkewX(), n.getRotationSkewY(), n.getSkewX(), n.getSkewY(),
+                                  float(n.getOpacity()), float(n.getColor().r), float(n.getColor().g),
+                                  float(n.getColor().b)};
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i++);
+        RefPtr<ActionInterval> original(c.make());
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(original->reverse() != nullptr, c.reversible);
+        RefPtr<ActionInterval> copy(original->clone());
+        EXPECT_EQ(typeid(*copy), typeid(*original));
+        RefPtr<Gadget> a = Gadget::create(), b = Gadget::create();
+        for (Gadget* n : {a.get(), b.get()}) {
+            n->setPosition(3, 4);
+            n->setScale(1.5f);
+            n->setRotation(-170);
+            n->setSkewX(5);
+            n->setOpacity(200);
+            n->setColor({10, 20, 30});
+            n->onEnter();
+        }
+        a->runAction(original.get());
+        b->runAction(copy.get());
+        tick(30);
+        EXPECT_EQ(state(*a), state(*b));
+        tick(30);
+        EXPECT_EQ(state(*a), state(*b));
+        EXPECT_NE(state(*a), state(*Gadget::create())) << "the action changed nothing";
+        a->onExit();
+        b->onExit();
+    }
+}
 
 TEST_F(ActionsTest, ReversePlaysBackToTheStart) {
     node->setPosition(10, 10);
