@@ -104,7 +104,7 @@ void Main_Screen::buildTitle() {
     title->setScale(0);
     playEffect(kTitleSound);
 
-    title->runAction(seq(delay(0), easeBackOut(scaleTo(kTitlePopTime, fullSize)), delay(kTitleRestAfterPop)));
+    title->runAction(seq(delay(0), ease(EaseCurve::BackOut, scaleTo(kTitlePopTime, fullSize)), delay(kTitleRestAfterPop)));
     title->runAction(repeat(seq(delay(0), skewTo(kWobbleStepTime, kWobbleSkew, kWobbleSkew), skewTo(kWobbleStepTime, 0, 0),
                                 skewTo(kWobbleStepTime, -kWobbleSkew, -kWobbleSkew), skewTo(kWobbleStepTime, 0, 0)),
                             kWobbles));

@@ -236,7 +236,7 @@ void BirthdayScreen::buildStickers() {
             sticker->setAnchorPoint({0.5f, 1});
             sticker->setScale(1, 0);
             g.rope->addChild(sticker);
-            sticker->runAction(seq(delay(g.delay), easeBackOut(scaleTo(kStickerGrowTime, 1))));
+            sticker->runAction(seq(delay(g.delay), ease(EaseCurve::BackOut, scaleTo(kStickerGrowTime, 1))));
             sticker->runAction(forever(swayOnce(kStickerSwing, kStickerSwingTime)));
             g.stickers[i] = sticker;
             x += sticker->getContentSize().width + g.gap;

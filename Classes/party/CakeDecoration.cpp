@@ -112,7 +112,7 @@ void CakeDecoration::buildButtons() {
         char file[16];
         std::snprintf(file, sizeof file, "CakeDec%d.png", k);
         Sprite* button = NodeRows::addSprite(this, {file, {kButtonsStartX, y}, Scale::by(1)});
-        button->runAction(seq(delay(kButtonStagger * float(k)), easeBackOut(moveTo(kButtonSlides, {kButtonsX, y}))));
+        button->runAction(seq(delay(kButtonStagger * float(k)), ease(EaseCurve::BackOut, moveTo(kButtonSlides, {kButtonsX, y}))));
         familyButtons[k - 1] = button;
         y -= button->getContentSize().height * button->getScaleY() + kButtonGap;
     }

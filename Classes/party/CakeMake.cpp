@@ -182,8 +182,8 @@ void CakeMake::buildBowl() {
     ovenHint = HandHint::addDropHint(this, kOvenHintAt, kHintZ, ParticleSystem::PositionType::Free);
     NodeRows::addRows(this, {{&CakeMake::hand, {"Hand_indication.png", flour->getPosition(), Scale::by(1), 10, {.visible = false}}}});
 
-    bowlBack->runAction(easeBackOut(moveTo(kBowlEntranceTime, kBowlHome)));
-    bowlFront->runAction(seq(easeBackOut(moveTo(kBowlEntranceTime, kBowlHome)), call([this] { SetFood(); })));
+    bowlBack->runAction(ease(EaseCurve::BackOut, moveTo(kBowlEntranceTime, kBowlHome)));
+    bowlFront->runAction(seq(ease(EaseCurve::BackOut, moveTo(kBowlEntranceTime, kBowlHome)), call([this] { SetFood(); })));
 }
 
 Sprite* CakeMake::shelfItem(int item) const {

@@ -138,8 +138,8 @@ void CakeMake2::buildScene() {
     buildPlateAndKnife();
     // The cream bowl slides in from the left, then the guide starts.
     const Vec2 home(kCreamBowlHome.x, creamBowlBack->getPositionY());
-    creamBowlBack->runAction(easeBackOut(moveTo(kCreamBowlArrives, home)));
-    creamBowlFront->runAction(seq(easeBackOut(moveTo(kCreamBowlArrives, home)), call([this] { SetFood(); })));
+    creamBowlBack->runAction(ease(EaseCurve::BackOut, moveTo(kCreamBowlArrives, home)));
+    creamBowlFront->runAction(seq(ease(EaseCurve::BackOut, moveTo(kCreamBowlArrives, home)), call([this] { SetFood(); })));
 }
 
 void CakeMake2::buildKitchen() {

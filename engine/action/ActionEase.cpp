@@ -1,8 +1,6 @@
 #include "action/ActionEase.h"
 
-#include <array>
 #include <cmath>
-#include <utility>
 
 #include "action/ActionIntervals.h"
 
@@ -86,9 +84,13 @@ float curveValue(EaseCurve c, float t, float p) {
     return t;
 }
 
-constexpr size_t kCurveCount = size_t(EaseCurve::CubicInOut) + 1;
+bool isKnown(EaseCurve c) { return size_t(c) <= size_t(EaseCurve::CubicInOut); }
 
-using EaseMaker = ActionEase* (*)(ActionInterval*, float);
+bool isValidEase(EaseCurve curve, ActionInterval* inner, float param) {
+    if (!isKnown(curve) || !inner || !std::isfinite(detail::lengthOf(inner))) return false;
+    if (usesRate(curve) || usesPeriod(curve)) return std::isfinite(param) && param > 0;
+    return true;
+}
 
 }  // namespace
 
@@ -118,19 +120,13 @@ ActionEase::ActionEase(EaseCurve curve, ActionInterval* inner, float param)
 
 ActionEase::~ActionEase() { inner_->release(); }
 
-bool ActionEase::isValid(EaseCurve curve, ActionInterval* inner, float param) {
-    if (!inner || !std::isfinite(detail::lengthOf(inner))) return false;
-    if (usesRate(curve) || usesPeriod(curve)) return std::isfinite(param) && param > 0;
-    return true;
+ActionEase* ActionEase::create(EaseCurve curve, ActionInterval* inner, float param) {
+    if (!isValidEase(curve, inner, param)) return nullptr;
+    return autoreleased(new ActionEase(curve, inner, param));
 }
 
-ActionEase* ActionEase::create(EaseCurve curve, ActionInterval* inner, float param) {
-    static constexpr auto makers = []<size_t... I>(std::index_sequence<I...>) {
-        return std::array<EaseMaker, kCurveCount>{
-            [](ActionInterval* a, float p) -> ActionEase* { return Ease<EaseCurve(I)>::make(a, p); }...};
-    }(std::make_index_sequence<kCurveCount>());
-    const size_t i = size_t(curve);
-    return i < kCurveCount ? makers[i](inner, param) : nullptr;
+ActionEase* ActionEase::create(EaseCurve curve, ActionInterval* inner) {
+    return create(curve, inner, usesPeriod(curve) ? kDefaultElasticPeriod : 0);
 }
 
 void ActionEase::startWithTarget(Node* target) {

@@ -3,8 +3,10 @@
 // Starting and stopping the ease starts and stops the action inside it. Every curve gives 0 at 0
 // and 1 at 1 exactly; between them some overshoot (back, elastic).
 //
-//   engine::EaseBackOut::create(action)      engine::EaseIn::create(action, rate)
-//   engine::EaseElasticOut::create(action)   engine::EaseElasticOut::create(action, period)
+//   using namespace engine::act;  // the builders of action/Builders.h; ease() is ActionEase::create()
+//   node->runAction(ease(EaseCurve::BackOut, scaleTo(0.3f, 1)));       // pops past 1, then settles
+//   node->runAction(ease(EaseCurve::RateIn, moveTo(1, {100, 0}), 2));  // t^2: starts slow
+//   node->runAction(ease(EaseCurve::ElasticOut, moveBy(1, {0, 40})));  // the default period, 0.3
 //
 // reverse() eases the reversed action with the mirrored curve (an "in" becomes an "out").
 #include "action/Action.h"
@@ -38,9 +40,12 @@ constexpr bool usesPeriod(EaseCurve c) {
 class ActionEase : public ActionInterval {
 public:
     ~ActionEase() override;
-    // An ease of any curve; nullptr for a null or never-ending action, or a rate or period that
-    // is not a positive finite number.
-    static ActionEase* create(EaseCurve curve, ActionInterval* inner, float param = 0);
+    // An ease of any curve. `param` is the rate of the rate curves and the period of the elastic
+    // ones (kDefaultElasticPeriod when left out); the other curves ignore it. nullptr for a null
+    // or never-ending action, an unknown curve, or a rate or period that is not a positive finite
+    // number (a rate curve needs its rate).
+    static ActionEase* create(EaseCurve curve, ActionInterval* inner);
+    static ActionEase* create(EaseCurve curve, ActionInterval* inner, float param);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -56,66 +61,10 @@ public:
 
 protected:
     ActionEase(EaseCurve curve, ActionInterval* inner, float param);  // retains inner
-    static bool isValid(EaseCurve curve, ActionInterval* inner, float param);
 
     EaseCurve curve_;
     ActionInterval* inner_;  // retained
     float param_;
 };
-
-// One named ease per curve, so scene code can say EaseBackOut::create(a).
-template <EaseCurve C>
-class Ease final : public ActionEase {
-public:
-    static Ease* create(ActionInterval* inner)
-        requires(!usesRate(C) && !usesPeriod(C))
-    {
-        return make(inner, 0);
-    }
-    static Ease* create(ActionInterval* inner, float rate)
-        requires(usesRate(C))
-    {
-        return make(inner, rate);
-    }
-    static Ease* create(ActionInterval* inner, float period = kDefaultElasticPeriod)
-        requires(usesPeriod(C))
-    {
-        return make(inner, period);
-    }
-    Ease* clone() const override { return make(inner_->clone(), param_); }
-
-private:
-    friend class ActionEase;
-    Ease(ActionInterval* inner, float param) : ActionEase(C, inner, param) {}
-    static Ease* make(ActionInterval* inner, float param) {
-        if (!isValid(C, inner, param)) return nullptr;
-        return autoreleased(new Ease(inner, param));
-    }
-};
-
-using EaseIn = Ease<EaseCurve::RateIn>;
-using EaseOut = Ease<EaseCurve::RateOut>;
-using EaseInOut = Ease<EaseCurve::RateInOut>;
-using EaseSineIn = Ease<EaseCurve::SineIn>;
-using EaseSineOut = Ease<EaseCurve::SineOut>;
-using EaseSineInOut = Ease<EaseCurve::SineInOut>;
-using EaseBackIn = Ease<EaseCurve::BackIn>;
-using EaseBackOut = Ease<EaseCurve::BackOut>;
-using EaseBackInOut = Ease<EaseCurve::BackInOut>;
-using EaseElasticIn = Ease<EaseCurve::ElasticIn>;
-using EaseElasticOut = Ease<EaseCurve::ElasticOut>;
-using EaseElasticInOut = Ease<EaseCurve::ElasticInOut>;
-using EaseBounceIn = Ease<EaseCurve::BounceIn>;
-using EaseBounceOut = Ease<EaseCurve::BounceOut>;
-using EaseBounceInOut = Ease<EaseCurve::BounceInOut>;
-using EaseExponentialIn = Ease<EaseCurve::ExponentialIn>;
-using EaseExponentialOut = Ease<EaseCurve::ExponentialOut>;
-using EaseExponentialInOut = Ease<EaseCurve::ExponentialInOut>;
-using EaseQuadraticIn = Ease<EaseCurve::QuadraticIn>;
-using EaseQuadraticOut = Ease<EaseCurve::QuadraticOut>;
-using EaseQuadraticInOut = Ease<EaseCurve::QuadraticInOut>;
-using EaseCubicIn = Ease<EaseCurve::CubicIn>;
-using EaseCubicOut = Ease<EaseCurve::CubicOut>;
-using EaseCubicInOut = Ease<EaseCurve::CubicInOut>;
 
 }  // namespace engine

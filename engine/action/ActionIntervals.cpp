@@ -20,14 +20,6 @@ Vec2 lerp(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t
 bool finite(float v) { return std::isfinite(v); }
 bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
 
-// A byte between two byte states: clamped, then truncated.
-uint8_t byteBetween(uint8_t from, uint8_t to, float t) {
-    const float v = float(from) + (float(to) - float(from)) * t;
-    if (!(v > 0)) return 0;  // also NaN
-    if (v >= 255) return 255;
-    return uint8_t(v);
-}
-
 float jumpOffset(float height, unsigned jumps, float t) {
     const float frac = std::fmod(t * float(jumps), 1.0f);
     return height * 4 * frac * (1 - frac);
@@ -50,6 +42,50 @@ double lengthOf(const FiniteTimeAction* action) {
     const double d = action->getDuration();
     return d > 0 ? d : 0;  // also NaN
 }
+
+// ---- the properties of the "to" family
+
+Vec2 readPosition(const Node& node) { return node.getPosition(); }
+void writePosition(Node& node, Vec2 position) { node.setPosition(position); }
+Vec2 readScale(const Node& node) { return {node.getScaleX(), node.getScaleY()}; }
+void writeScale(Node& node, Vec2 scale) {
+    node.setScaleX(scale.x);
+    node.setScaleY(scale.y);
+}
+Vec2 readSkew(const Node& node) { return {node.getSkewX(), node.getSkewY()}; }
+void writeSkew(Node& node, Vec2 skew) {
+    node.setSkewX(skew.x);
+    node.setSkewY(skew.y);
+}
+Vec2 readRotation(const Node& node) { return {node.getRotationSkewX(), node.getRotationSkewY()}; }
+void writeRotation(Node& node, Vec2 angles) {
+    node.setRotationSkewX(angles.x);
+    node.setRotationSkewY(angles.y);
+}
+uint8_t readOpacity(const Node& node) { return node.getOpacity(); }
+void writeOpacity(Node& node, uint8_t opacity) { node.setOpacity(opacity); }
+Color3B readColor(const Node& node) { return node.getColor(); }
+void writeColor(Node& node, Color3B color) { node.setColor(color); }
+
+Vec2 straightBetween(Vec2 from, Vec2 to, float t) { return lerp(from, to, t); }
+
+Vec2 shortestTurnBetween(Vec2 from, Vec2 to, float t) {
+    return {to.x - RotateTo::shortestTurn(from.x, to.x) * (1 - t),
+            to.y - RotateTo::shortestTurn(from.y, to.y) * (1 - t)};
+}
+
+uint8_t byteBetween(uint8_t from, uint8_t to, float t) {
+    const float v = float(from) + (float(to) - float(from)) * t;
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 255) return 255;
+    return uint8_t(v);
+}
+
+Color3B colorBetween(Color3B from, Color3B to, float t) {
+    return {byteBetween(from.r, to.r, t), byteBetween(from.g, to.g, t), byteBetween(from.b, to.b, t)};
+}
+
+// ---- PartRunner
 
 PartRunner::PartRunner(FiniteTimeAction* action)
     : action_(action), timeline_(dynamic_cast<TimelineAction*>(action)), length_(lengthOf(action)) {
@@ -121,23 +157,12 @@ bool TimelineAction::isDone() const { return elapsed_ + kEps >= length_; }
 
 // ---- MoveTo / MoveBy
 
-MoveTo::MoveTo(float duration, Vec2 position) : end_(position) { initWithDuration(duration); }
-
 MoveTo* MoveTo::create(float duration, Vec2 position) {
     if (!detail::isValidDuration(duration) || !finite(position)) return nullptr;
     return autoreleased(new MoveTo(duration, position));
 }
 
-void MoveTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
-}
-
-void MoveTo::update(float t) {
-    if (target_) target_->setPosition(lerp(start_, end_, t));
-}
-
-MoveTo* MoveTo::clone() const { return autoreleased(new MoveTo(duration_, end_)); }
+MoveTo* MoveTo::clone() const { return autoreleased(new MoveTo(duration_, to_)); }
 
 MoveBy::MoveBy(float duration, Vec2 delta) : delta_(delta) { initWithDuration(duration); }
 
@@ -220,30 +245,14 @@ JumpTo* JumpTo::clone() const {
 
 // ---- ScaleTo / ScaleBy
 
-ScaleTo::ScaleTo(float duration, float sx, float sy) : endX_(sx), endY_(sy) {
-    initWithDuration(duration);
-}
-
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     if (!detail::isValidDuration(duration) || !finite(sx) || !finite(sy)) return nullptr;
-    return autoreleased(new ScaleTo(duration, sx, sy));
+    return autoreleased(new ScaleTo(duration, Vec2(sx, sy)));
 }
 
-void ScaleTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startX_ = target->getScaleX();
-    startY_ = target->getScaleY();
-}
+ScaleTo* ScaleTo::clone() const { return autoreleased(new ScaleTo(duration_, to_)); }
 
-void ScaleTo::update(float t) {
-    if (!target_) return;
-    target_->setScaleX(lerp(startX_, endX_, t));
-    target_->setScaleY(lerp(startY_, endY_, t));
-}
-
-ScaleTo* ScaleTo::clone() const { return autoreleased(new ScaleTo(duration_, endX_, endY_)); }
-
-ScaleBy::ScaleBy(float duration, float fx, float fy) : ScaleTo(duration, fx, fy), factorX_(fx), factorY_(fy) {}
+ScaleBy::ScaleBy(float duration, float fx, float fy) : ScaleTo(duration, Vec2(fx, fy)), factorX_(fx), factorY_(fy) {}
 
 ScaleBy* ScaleBy::create(float duration, float fx, float fy) {
     if (!detail::isValidDuration(duration) || !finite(fx) || !finite(fy)) return nullptr;
@@ -252,8 +261,7 @@ ScaleBy* ScaleBy::create(float duration, float fx, float fy) {
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
-    endX_ = startX_ * factorX_;
-    endY_ = startY_ * factorY_;
+    to_ = Vec2(from_.x * factorX_, from_.y * factorY_);
 }
 
 ScaleBy* ScaleBy::clone() const {
@@ -274,30 +282,12 @@ float RotateTo::shortestTurn(float from, float to) {
     return turn;
 }
 
-RotateTo::RotateTo(float duration, float ax, float ay) : endX_(ax), endY_(ay) {
-    initWithDuration(duration);
-}
-
 RotateTo* RotateTo::create(float duration, float ax, float ay) {
     if (!detail::isValidDuration(duration) || !finite(ax) || !finite(ay)) return nullptr;
-    return autoreleased(new RotateTo(duration, ax, ay));
+    return autoreleased(new RotateTo(duration, Vec2(ax, ay)));
 }
 
-void RotateTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    turnX_ = shortestTurn(target->getRotationSkewX(), endX_);
-    turnY_ = shortestTurn(target->getRotationSkewY(), endY_);
-}
-
-void RotateTo::update(float t) {
-    if (!target_) return;
-    // Counted back from the end, so the node ends exactly on the angle asked for; it starts on
-    // an angle equal to its own up to whole turns.
-    target_->setRotationSkewX(endX_ - turnX_ * (1 - t));
-    target_->setRotationSkewY(endY_ - turnY_ * (1 - t));
-}
-
-RotateTo* RotateTo::clone() const { return autoreleased(new RotateTo(duration_, endX_, endY_)); }
+RotateTo* RotateTo::clone() const { return autoreleased(new RotateTo(duration_, to_)); }
 
 RotateBy::RotateBy(float duration, float ax, float ay) : deltaX_(ax), deltaY_(ay) {
     initWithDuration(duration);
@@ -329,43 +319,18 @@ RotateBy* RotateBy::reverse() const {
 
 // ---- SkewTo
 
-SkewTo::SkewTo(float duration, float sx, float sy) : endX_(sx), endY_(sy) { initWithDuration(duration); }
-
 SkewTo* SkewTo::create(float duration, float sx, float sy) {
     if (!detail::isValidDuration(duration) || !finite(sx) || !finite(sy)) return nullptr;
-    return autoreleased(new SkewTo(duration, sx, sy));
+    return autoreleased(new SkewTo(duration, Vec2(sx, sy)));
 }
 
-void SkewTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startX_ = target->getSkewX();
-    startY_ = target->getSkewY();
-}
-
-void SkewTo::update(float t) {
-    if (!target_) return;
-    target_->setSkewX(lerp(startX_, endX_, t));
-    target_->setSkewY(lerp(startY_, endY_, t));
-}
-
-SkewTo* SkewTo::clone() const { return autoreleased(new SkewTo(duration_, endX_, endY_)); }
+SkewTo* SkewTo::clone() const { return autoreleased(new SkewTo(duration_, to_)); }
 
 // ---- FadeTo / FadeIn / FadeOut / TintTo
-
-FadeTo::FadeTo(float duration, uint8_t opacity) : to_(opacity) { initWithDuration(duration); }
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     if (!detail::isValidDuration(duration)) return nullptr;
     return autoreleased(new FadeTo(duration, opacity));
-}
-
-void FadeTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    from_ = target->getOpacity();
-}
-
-void FadeTo::update(float t) {
-    if (target_) target_->setOpacity(byteBetween(from_, to_, t));
 }
 
 FadeTo* FadeTo::clone() const { return autoreleased(new FadeTo(duration_, to_)); }
@@ -384,22 +349,9 @@ FadeOut* FadeOut::create(float duration) {
 FadeOut* FadeOut::clone() const { return autoreleased(new FadeOut(duration_)); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
 
-TintTo::TintTo(float duration, Color3B color) : to_(color) { initWithDuration(duration); }
-
 TintTo* TintTo::create(float duration, Color3B color) {
     if (!detail::isValidDuration(duration)) return nullptr;
     return autoreleased(new TintTo(duration, color));
-}
-
-void TintTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    from_ = target->getColor();
-}
-
-void TintTo::update(float t) {
-    if (!target_) return;
-    target_->setColor({byteBetween(from_.r, to_.r, t), byteBetween(from_.g, to_.g, t),
-                       byteBetween(from_.b, to_.b, t)});
 }
 
 TintTo* TintTo::clone() const { return autoreleased(new TintTo(duration_, to_)); }

@@ -85,19 +85,73 @@ double lengthOf(const FiniteTimeAction* action);
 
 }  // namespace detail
 
-// ---- movement
-
-class MoveTo : public ActionInterval {
+// ---- the "to" family
+// A "to" action takes one property of its target from the value it has at start to a given
+// value; it has no reverse, since where it will start is known only when it starts. PropertyTo
+// is all of them: the property's read, its write, and what lies between two of its values at
+// progress t (exactly `to` at t = 1; eased progress may lie outside 0..1) are its parameters.
+// The named actions below (MoveTo, ScaleTo, RotateTo, SkewTo, FadeTo, TintTo) are thin
+// subclasses that only add their create(...) and clone().
+template <class V, V (*Read)(const Node&), void (*Write)(Node&, V), V (*Between)(V from, V to, float t)>
+class PropertyTo : public ActionInterval {
 public:
-    static MoveTo* create(float duration, Vec2 position);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    MoveTo* clone() const override;
+    using Value = V;
+
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        from_ = Read(*target);
+    }
+    void update(float t) override {
+        if (target_) Write(*target_, Between(from_, to_, t));
+    }
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    MoveTo(float duration, Vec2 position);
-    Vec2 start_, end_;
+    PropertyTo(float duration, Value to) : to_(to) { initWithDuration(duration); }
+    Value to_;
+    Value from_{};
+};
+
+namespace detail {
+
+// The properties of the "to" family. Scale, skew and rotation are (x, y) pairs: the two axes,
+// or the two rotation skews; angles in degrees, clockwise.
+Vec2 readPosition(const Node& node);
+void writePosition(Node& node, Vec2 position);
+Vec2 readScale(const Node& node);
+void writeScale(Node& node, Vec2 scale);
+Vec2 readSkew(const Node& node);
+void writeSkew(Node& node, Vec2 skew);
+Vec2 readRotation(const Node& node);
+void writeRotation(Node& node, Vec2 angles);
+uint8_t readOpacity(const Node& node);
+void writeOpacity(Node& node, uint8_t opacity);
+Color3B readColor(const Node& node);
+void writeColor(Node& node, Color3B color);
+
+// Straight, per axis: exact at both ends, extrapolated outside 0..1.
+Vec2 straightBetween(Vec2 from, Vec2 to, float t);
+// Each angle the shortest way round: the turn from `from` normalised into (-180, 180] and
+// counted back from `to`, so it ends exactly on `to` and starts on an angle equal to `from` up
+// to whole turns.
+Vec2 shortestTurnBetween(Vec2 from, Vec2 to, float t);
+// Opacity and colour channels are bytes: a value between two states is the interpolation
+// clamped to 0..255 and truncated (not rounded), so a fade from 255 to 0 shows 127 halfway and
+// every state is reached exactly at the end.
+uint8_t byteBetween(uint8_t from, uint8_t to, float t);
+Color3B colorBetween(Color3B from, Color3B to, float t);
+
+}  // namespace detail
+
+// ---- movement
+
+class MoveTo : public PropertyTo<Vec2, detail::readPosition, detail::writePosition, detail::straightBetween> {
+public:
+    static MoveTo* create(float duration, Vec2 position);
+    MoveTo* clone() const override;
+
+protected:
+    using PropertyTo::PropertyTo;
 };
 
 // Moves by an offset, additively: each update applies the change since the previous one to the
@@ -153,19 +207,14 @@ protected:
 
 // ---- scale, rotation, skew
 
-class ScaleTo : public ActionInterval {
+class ScaleTo : public PropertyTo<Vec2, detail::readScale, detail::writeScale, detail::straightBetween> {
 public:
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleTo* create(float duration, float scaleX, float scaleY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
     ScaleTo* clone() const override;
-    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    ScaleTo(float duration, float scaleX, float scaleY);
-    float endX_, endY_;
-    float startX_ = 1, startY_ = 1;
+    using PropertyTo::PropertyTo;
 };
 
 // Multiplies the scale at start by a factor.
@@ -185,23 +234,18 @@ protected:
 
 // Rotates (degrees, clockwise) the shortest way round: the difference from the angle at start is
 // normalised into (-180, 180], and the node ends exactly on the given angle.
-class RotateTo : public ActionInterval {
+class RotateTo : public PropertyTo<Vec2, detail::readRotation, detail::writeRotation, detail::shortestTurnBetween> {
 public:
     static RotateTo* create(float duration, float angle) { return create(duration, angle, angle); }
     // Separate angles for the two rotation skews.
     static RotateTo* create(float duration, float angleX, float angleY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
     RotateTo* clone() const override;
-    ActionInterval* reverse() const override { return nullptr; }
 
     // `to - from` normalised into (-180, 180].
     static float shortestTurn(float from, float to);
 
 protected:
-    RotateTo(float duration, float angleX, float angleY);
-    float endX_, endY_;
-    float turnX_ = 0, turnY_ = 0;
+    using PropertyTo::PropertyTo;
 };
 
 class RotateBy : public ActionInterval {
@@ -219,37 +263,24 @@ protected:
     float startX_ = 0, startY_ = 0;
 };
 
-class SkewTo : public ActionInterval {
+class SkewTo : public PropertyTo<Vec2, detail::readSkew, detail::writeSkew, detail::straightBetween> {
 public:
     static SkewTo* create(float duration, float skewX, float skewY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
     SkewTo* clone() const override;
-    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    SkewTo(float duration, float skewX, float skewY);
-    float endX_, endY_;
-    float startX_ = 0, startY_ = 0;
+    using PropertyTo::PropertyTo;
 };
 
-// ---- opacity and colour
-// Opacity and colour channels are bytes: a value between two states is the interpolation
-// clamped to 0..255 and truncated (not rounded), so a fade from 255 to 0 shows 127 halfway and
-// every state is reached exactly at the end.
+// ---- opacity and colour (bytes: see detail::byteBetween)
 
-class FadeTo : public ActionInterval {
+class FadeTo : public PropertyTo<uint8_t, detail::readOpacity, detail::writeOpacity, detail::byteBetween> {
 public:
     static FadeTo* create(float duration, uint8_t opacity);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
     FadeTo* clone() const override;
-    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    FadeTo(float duration, uint8_t opacity);
-    uint8_t to_;
-    uint8_t from_ = 255;
+    using PropertyTo::PropertyTo;
 };
 
 // To 255 from the opacity at start.
@@ -275,17 +306,13 @@ protected:
 };
 
 // To a colour from the colour at start.
-class TintTo : public ActionInterval {
+class TintTo : public PropertyTo<Color3B, detail::readColor, detail::writeColor, detail::colorBetween> {
 public:
     static TintTo* create(float duration, Color3B color);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
     TintTo* clone() const override;
-    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    TintTo(float duration, Color3B color);
-    Color3B to_, from_;
+    using PropertyTo::PropertyTo;
 };
 
 // ---- time

@@ -77,35 +77,12 @@ inline ProgressTo* progressTo(float d, float percentage) { return ProgressTo::cr
 inline ProgressFromTo* progressFromTo(float d, float from, float to) { return ProgressFromTo::create(d, from, to); }
 
 // ---- eases
-inline EaseIn* easeIn(ActionInterval* a, float rate) { return EaseIn::create(a, rate); }
-inline EaseOut* easeOut(ActionInterval* a, float rate) { return EaseOut::create(a, rate); }
-inline EaseInOut* easeInOut(ActionInterval* a, float rate) { return EaseInOut::create(a, rate); }
-inline EaseSineIn* easeSineIn(ActionInterval* a) { return EaseSineIn::create(a); }
-inline EaseSineOut* easeSineOut(ActionInterval* a) { return EaseSineOut::create(a); }
-inline EaseSineInOut* easeSineInOut(ActionInterval* a) { return EaseSineInOut::create(a); }
-inline EaseBackIn* easeBackIn(ActionInterval* a) { return EaseBackIn::create(a); }
-inline EaseBackOut* easeBackOut(ActionInterval* a) { return EaseBackOut::create(a); }
-inline EaseBackInOut* easeBackInOut(ActionInterval* a) { return EaseBackInOut::create(a); }
-inline EaseElasticIn* easeElasticIn(ActionInterval* a, float period = ActionEase::kDefaultElasticPeriod) {
-    return EaseElasticIn::create(a, period);
+// ease(EaseCurve::BackOut, a); a rate curve takes its rate: ease(EaseCurve::RateIn, a, 2); an
+// elastic one its period, 0.3 when left out.
+using engine::EaseCurve;
+inline ActionEase* ease(EaseCurve curve, ActionInterval* a) { return ActionEase::create(curve, a); }
+inline ActionEase* ease(EaseCurve curve, ActionInterval* a, float param) {
+    return ActionEase::create(curve, a, param);
 }
-inline EaseElasticOut* easeElasticOut(ActionInterval* a, float period = ActionEase::kDefaultElasticPeriod) {
-    return EaseElasticOut::create(a, period);
-}
-inline EaseElasticInOut* easeElasticInOut(ActionInterval* a, float period = ActionEase::kDefaultElasticPeriod) {
-    return EaseElasticInOut::create(a, period);
-}
-inline EaseBounceIn* easeBounceIn(ActionInterval* a) { return EaseBounceIn::create(a); }
-inline EaseBounceOut* easeBounceOut(ActionInterval* a) { return EaseBounceOut::create(a); }
-inline EaseBounceInOut* easeBounceInOut(ActionInterval* a) { return EaseBounceInOut::create(a); }
-inline EaseExponentialIn* easeExponentialIn(ActionInterval* a) { return EaseExponentialIn::create(a); }
-inline EaseExponentialOut* easeExponentialOut(ActionInterval* a) { return EaseExponentialOut::create(a); }
-inline EaseExponentialInOut* easeExponentialInOut(ActionInterval* a) { return EaseExponentialInOut::create(a); }
-inline EaseQuadraticIn* easeQuadraticIn(ActionInterval* a) { return EaseQuadraticIn::create(a); }
-inline EaseQuadraticOut* easeQuadraticOut(ActionInterval* a) { return EaseQuadraticOut::create(a); }
-inline EaseQuadraticInOut* easeQuadraticInOut(ActionInterval* a) { return EaseQuadraticInOut::create(a); }
-inline EaseCubicIn* easeCubicIn(ActionInterval* a) { return EaseCubicIn::create(a); }
-inline EaseCubicOut* easeCubicOut(ActionInterval* a) { return EaseCubicOut::create(a); }
-inline EaseCubicInOut* easeCubicInOut(ActionInterval* a) { return EaseCubicInOut::create(a); }
 
 }  // namespace engine::act

@@ -1,6 +1,14 @@
 #pragma once
 // Per-target schedules, keyed by name. Every frame the scheduler first steps the action manager,
 // then runs the due schedules in the order they were registered.
+//
+//   Scheduler& scheduler = Stage::get().scheduler();  // the nodes' one (Node::schedule wraps it)
+//   // After 1 s, then 3 more times every 0.5 s; the target is only a key, never dereferenced.
+//   scheduler.schedule([](float dt) { blink(dt); }, this, "blink", 0.5f, 3, 1, false);
+//   scheduler.isScheduled("blink", this);   // true until its last run
+//   scheduler.pauseTarget(this);            // its timers keep their time until resumed
+//   scheduler.resumeTarget(this);
+//   scheduler.unscheduleAllForTarget(this);
 #include <cstdint>
 #include <functional>
 #include <memory>

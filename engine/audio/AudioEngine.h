@@ -7,6 +7,13 @@
 // any backend and any asset pack. A sound file that cannot be found logs
 // "asset missing: "NAME"" and plays nothing. Volumes are clamped to [0, 1]. Used from the main
 // thread.
+//
+//   AudioEngine* audio = AudioEngine::getInstance();
+//   audio->playBackgroundMusic("theme.mp3", true);     // looped; the track that played stops
+//   const unsigned id = audio->playEffect("pop.mp3");  // an id, even when the file is missing
+//   audio->stopEffect(id);
+//   audio->setEffectsVolume(0.5f);                     // of every effect
+//   audio->stopBackgroundMusic();                      // keeps the track for a later play
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -2,6 +2,14 @@
 // Intrusive reference counting. A Ref starts with one reference owned by its creator; release()
 // deletes it when the count reaches zero; autorelease() hands that reference to the per-frame
 // pool, which drops it when the frame ends.
+//
+//   class Badge : public Ref {
+//   public:
+//       static Badge* create() { return autoreleased(new Badge); }  // every factory's pattern
+//   };
+//   Badge* badge = Badge::create();  // the pool drops it when the frame ends...
+//   RefPtr<Badge> kept(badge);       // ...unless something keeps it: RefPtr retains it and
+//                                    // releases it when it goes; a parent node retains a child
 #include <cstdint>
 #include <utility>
 

@@ -4,6 +4,13 @@
 // running scene, drain the autorelease pool. The scheduler, the action manager, the event
 // dispatcher, the view and the renderer live on the stage (scene/Stage.h), where nodes find
 // them; the director's getters and setters reach the same objects.
+//
+//   Director* director = Director::getInstance();
+//   director->runWithScene(Scene::create());                       // the first scene
+//   director->replaceScene(TransitionFade::create(1, nextScene));  // through white, for 1 s
+//   director->pushScene(pausedScene);   // runs over the scene under it, which exits but is kept
+//   director->popScene();               // the one under it enters again, where it stood
+//   while (playing) director->drawFrame();  // a frame of the animation interval (1/60 s)
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -19,6 +19,13 @@
 //
 // Safe to use from any thread: the banner callback reaches the writable directory from a host
 // thread through the settings store.
+//
+//   FileUtils* files = FileUtils::getInstance();
+//   files->setSearchPaths({files->getWritablePath()});  // what the game wrote, over the pack
+//   const std::string path = files->fullPathForFilename("duck.png");  // "" when no layer has it
+//   if (std::optional<std::string> text = files->getStringFromFile("levels.txt")) read(*text);
+//   // all or nothing: readers see the old file or the whole new one
+//   FileUtils::writeFileAtomically(files->getWritablePath() + "notes.txt", "hello");
 #include <cstdint>
 #include <functional>
 #include <mutex>

@@ -19,6 +19,11 @@
 // line is logged; the next flush writes a good store.
 //
 // Safe to use from any thread: the host's banner callback writes to it from its own thread.
+//
+//   UserDefault* store = UserDefault::getInstance();
+//   store->setIntegerForKey("Stars", store->getIntegerForKey("Stars") + 1);  // 0 until first set
+//   const bool sound = store->getBoolForKey("Sound", true);  // the default when never set
+//   store->flush();  // on the disk from now on; false, with a log line, when it could not be
 #include <map>
 #include <mutex>
 #include <optional>

@@ -4,6 +4,18 @@
 // listener claims a touch by returning true from its began handler; moved, ended and cancelled
 // then reach only the listeners that claimed that touch, and a swallowing listener's claim hides
 // the touch from the listeners below it.
+//
+//   auto* touches = EventListenerTouchOneByOne::create();
+//   touches->setSwallowTouches(true);  // a touch it claims reaches no listener below it
+//   touches->onTouchBegan = [button](Touch* t, Event*) {  // true claims the touch
+//       return button->getLocalBounds().containsPoint(button->convertToNodeSpace(t->getLocation()));
+//   };
+//   touches->onTouchEnded = [](Touch* t, Event*) { pressed(t->getLocation()); };  // claimed only
+//   Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(touches, button);
+//
+//   auto* keys = EventListenerKeyboard::create();
+//   keys->onKeyReleased = [](KeyCode code, Event*) { if (code == KeyCode::Back) goBack(); };
+//   Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
 #include <functional>
 #include <unordered_map>
 #include <vector>

@@ -20,6 +20,15 @@
 // missing font logs one "asset missing" line, a file that is no font one "asset unreadable"
 // line, for each label asking for it; such a label shows nothing (content size: the box, else 0).
 // The anchor is the centre.
+//
+//   Label* title = Label::createWithTTF("Hello", "font.ttf", 48);  // as large as the text
+//   title->setTextColor({255, 220, 0, 255});
+//   title->enableOutline({0, 0, 0, 255}, 3);
+//   title->setPosition(512, 700);
+//   layer->addChild(title);
+//   title->setString("Well done!");  // the content size follows at once
+//   // wrapped to a box 300 wide, as tall as the lines, each line centred
+//   Label* note = Label::createWithTTF(text, "font.ttf", 28, Size(300, 0), TextHAlignment::Center);
 #include <memory>
 #include <string>
 

@@ -2,6 +2,14 @@
 // The scene-graph node: a transform (position of the anchor in the parent, anchor, content size,
 // scale, rotation, skew), draw state (visibility, opacity, colour), identity (tag, name), a
 // z-ordered list of children, and the node's running actions and schedules.
+//
+//   Node* group = Node::create();
+//   group->setPosition(512, 384);                       // where its anchor sits in the parent
+//   group->addChild(Sprite::create("duck.png"), 2, kDuckTag);  // z 2; found again by its tag
+//   parent->addChild(group);
+//   group->getChildByTag(kDuckTag)->setRotation(15);    // degrees, clockwise
+//   group->runAction(act::moveBy(1, {0, 40}));                 // these two advance only while
+//   group->scheduleOnce([](float) { wave(); }, "wave", 0.5f);  // the node's scene is running
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -17,6 +17,16 @@
 //
 // A render texture of zero size logs one line and is an empty node: begin() and end() still
 // pair up, and what is drawn between them goes nowhere.
+//
+//   RenderTexture* canvas = RenderTexture::create(1024, 768);
+//   canvas->setPosition(512, 384);  // shown centred, like a sprite of its content
+//   layer->addChild(canvas);
+//   canvas->begin();                // what is visited now is drawn into it
+//   brush->setPosition(100, 200);   // lands on pixel (100, 200)
+//   brush->visit(Stage::get().renderer(), AffineTransform::identity());
+//   canvas->end();
+//   canvas->saveToFile("drawing.png");  // into the writable directory; false if not written
+//   canvas->clear(0, 0, 0, 0);          // transparent again
 #include <optional>
 #include <string>
 

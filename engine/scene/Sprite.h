@@ -3,6 +3,15 @@
 // (one pixel of art is one design unit) and follows every change of picture; a sprite whose
 // file is missing or broken exists with size 0 and draws nothing. The anchor defaults to the
 // centre. Colour (tint) and opacity are the node's; the blend function is the sprite's own.
+//
+//   Sprite* duck = Sprite::create("duck.png");  // as large as the picture, anchored at its centre
+//   duck->setPosition(220, 320);
+//   duck->setFlippedX(true);                    // mirrored inside its box
+//   duck->setColor({255, 200, 200});            // a tint, multiplied in
+//   duck->setOpacity(128);
+//   duck->setBlendFunc(BlendFunc::ADDITIVE);
+//   duck->setTexture("duck_wet.png");           // another picture; the content size follows
+//   layer->addChild(duck);
 #include <string>
 
 #include "action/ActionInstants.h"

@@ -4,6 +4,15 @@
 // register with, the view whose design size scenes and layers fill, and the renderer that render
 // textures draw with. The director runs the frame loop over these and sets the view and the
 // renderer through its own calls; the stage knows nothing of the scene stack.
+//
+//   Stage& stage = Stage::get();
+//   const Size design = stage.designSize();  // what a scene fills; 1024 x 768 without a view
+//   // What a node's runAction, schedule and listeners register with:
+//   stage.actionManager().pauseTarget(node);
+//   stage.scheduler().pauseTarget(node);
+//   stage.eventDispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+//   // What a node is drawn with, say into a render texture between its begin() and end():
+//   node->visit(stage.renderer(), AffineTransform::identity());
 #include <memory>
 
 #include "base/Math.h"

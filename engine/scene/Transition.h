@@ -1,6 +1,9 @@
 #pragma once
 // Scene transitions. While one runs, touch input is off. The incoming scene enters when the
 // transition starts; the outgoing one keeps running until the end, then exits and is released.
+//
+//   Director::getInstance()->replaceScene(TransitionFade::create(1, next));  // through white
+//   Director::getInstance()->replaceScene(TransitionFade::create(0.5f, next, Color3B::black()));
 #include "scene/Scene.h"
 
 namespace engine {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -77,6 +79,13 @@ public:
     std::vector<std::string> shown;
     float percentage = 0;
 };
+
+// The curve of an ease; nothing for another action or none.
+std::optional<EaseCurve> curveOf(const Action* a) {
+    auto* e = dynamic_cast<const ActionEase*>(a);
+    if (!e) return std::nullopt;
+    return e->getCurve();
+}
 
 // Tells when it dies.
 class Probe : public Node {
@@ -187,7 +196,7 @@ TEST_F(ActionsTest, IntervalActionsReachTheirMidpointAndEndState) {
          [](Gadget& n) { EXPECT_FLOAT_EQ(n.percentage, 60); }, [](Gadget& n) { EXPECT_EQ(n.percentage, 100); }},
         {"ProgressFromTo", [](Gadget& n) { n.percentage = 20; }, [] { return progressFromTo(1, 100, 0); },
          [](Gadget& n) { EXPECT_FLOAT_EQ(n.percentage, 50); }, [](Gadget& n) { EXPECT_EQ(n.percentage, 0); }},
-        {"Eased MoveTo", [](Gadget& n) { n.setPosition(0, 0); }, [] { return easeSineOut(moveTo(1, {100, 0})); },
+        {"Eased MoveTo", [](Gadget& n) { n.setPosition(0, 0); }, [] { return ease(EaseCurve::SineOut, moveTo(1, {100, 0})); },
          [](Gadget& n) { EXPECT_NEAR(n.getPositionX(), 100 * std::sin(kPi / 4), 1e-3); },
          [](Gadget& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 0)); }},
     };
@@ -552,7 +561,7 @@ TEST_F(ActionsTest, BackAndElasticOvershootWhileTheOthersStayInRange) {
     }
     // A back-out scale pops past its size before settling.
     node->setScale(0);
-    node->runAction(easeBackOut(scaleTo(0.5f, 1)));
+    node->runAction(ease(EaseCurve::BackOut, scaleTo(0.5f, 1)));
     float peak = 0;
     for (int i = 0; i < 30; ++i) {
         tick();
@@ -563,7 +572,8 @@ TEST_F(ActionsTest, BackAndElasticOvershootWhileTheOthersStayInRange) {
 }
 
 TEST_F(ActionsTest, AnEaseStartsAndStopsTheActionInside) {
-    node->runAction(seq(easeIn(rec("in", 0.5f), 2), easeBounceOut(seq(rec("a", 0.25f), rec("b", 0.25f)))));
+    node->runAction(seq(ease(EaseCurve::RateIn, rec("in", 0.5f), 2),
+                        ease(EaseCurve::BounceOut, seq(rec("a", 0.25f), rec("b", 0.25f)))));
     tick(60);
     EXPECT_EQ(log, (Strings{"in start@0", "in end@30", "in stop@30", "a start@30", "a end@38", "a stop@38",
                             "b start@38", "b end@60", "b stop@60"}));
@@ -590,6 +600,54 @@ TEST_F(ActionsTest, AnimateShowsEachFrameOnceAtItsTimeAndRestoresTheOriginal) {
 }
 
 // ---- clone, reverse and bad arguments
+
+TEST_F(ActionsTest, AClonedToActionIsTheSameAction) {
+    struct Case {
+        std::function<ActionInterval*()> make;
+        bool reversible;  // only a relative action knows its way back before it starts
+    };
+    const Case cases[] = {
+        {[] { return moveTo(1, {100, 50}); }, false}, {[] { return scaleTo(1, {2, 0.5f}); }, false},
+        {[] { return scaleBy(1, {2, 0.5f}); }, true}, {[] { return rotateTo(1, 190); }, false},
+        {[] { return skewTo(1, 20, -20); }, false},   {[] { return fadeTo(1, 7); }, false},
+        {[] { return fadeOut(1); }, true},            {[] { return tintTo(1, {0, 128, 255}); }, false},
+    };
+    // Everything a "to" action may change, from a start that none of them leaves as it is.
+    auto state = [](const Node& n) {
+        return std::vector<float>{n.getPositionX(), n.getPositionY(), n.getScaleX(),       n.getScaleY(),
+                                  n.getRotationSkewX(), n.getRotationSkewY(), n.getSkewX(), n.getSkewY(),
+                                  float(n.getOpacity()), float(n.getColor().r), float(n.getColor().g),
+                                  float(n.getColor().b)};
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i++);
+        RefPtr<ActionInterval> original(c.make());
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(original->reverse() != nullptr, c.reversible);
+        RefPtr<ActionInterval> copy(original->clone());
+        EXPECT_EQ(typeid(*copy), typeid(*original));
+        RefPtr<Gadget> a = Gadget::create(), b = Gadget::create();
+        for (Gadget* n : {a.get(), b.get()}) {
+            n->setPosition(3, 4);
+            n->setScale(1.5f);
+            n->setRotation(-170);
+            n->setSkewX(5);
+            n->setOpacity(200);
+            n->setColor({10, 20, 30});
+            n->onEnter();
+        }
+        a->runAction(original.get());
+        b->runAction(copy.get());
+        tick(30);
+        EXPECT_EQ(state(*a), state(*b));
+        tick(30);
+        EXPECT_EQ(state(*a), state(*b));
+        EXPECT_NE(state(*a), state(*Gadget::create())) << "the action changed nothing";
+        a->onExit();
+        b->onExit();
+    }
+}
 
 TEST_F(ActionsTest, ReversePlaysBackToTheStart) {
     node->setPosition(10, 10);
@@ -621,11 +679,15 @@ TEST_F(ActionsTest, ReversePlaysBackToTheStart) {
 
     EXPECT_NE(dynamic_cast<FadeOut*>(fadeIn(1)->reverse()), nullptr);
     EXPECT_NE(dynamic_cast<Hide*>(show()->reverse()), nullptr);
-    EXPECT_NE(dynamic_cast<EaseBackIn*>(easeBackOut(moveBy(1, {1, 1}))->reverse()), nullptr);
+    EXPECT_EQ(curveOf(ease(EaseCurve::BackOut, moveBy(1, {1, 1}))->reverse()), EaseCurve::BackIn);
     EXPECT_EQ(moveTo(1, {1, 1})->reverse(), nullptr);  // an absolute action has no reverse
     EXPECT_EQ(seq(moveBy(1, {1, 1}), fadeTo(1, 0))->reverse(), nullptr);
     EXPECT_EQ(scaleBy(1, 0)->reverse(), nullptr);
-    EXPECT_NE(dynamic_cast<EaseElasticOut*>(easeElasticOut(delay(1), 0.4f)->clone()), nullptr);
+    ActionEase* elastic = ease(EaseCurve::ElasticOut, delay(1), 0.4f)->clone();
+    EXPECT_EQ(curveOf(elastic), EaseCurve::ElasticOut);
+    EXPECT_EQ(elastic->getParam(), 0.4f);
+    // Left out, the elastic period is the default one.
+    EXPECT_EQ(ease(EaseCurve::ElasticInOut, delay(1))->getParam(), ActionEase::kDefaultElasticPeriod);
 }
 
 TEST_F(ActionsTest, BadArgumentsMakeNoAction) {
@@ -643,9 +705,11 @@ TEST_F(ActionsTest, BadArgumentsMakeNoAction) {
         [] { return repeat(forever(delay(1)), 2); },
         [] { return forever(forever(delay(1))); },
         [] { return forever(nullptr); },
-        [] { return easeSineIn(forever(delay(1))); },
-        [] { return easeIn(delay(1), 0); },
-        [] { return easeElasticOut(delay(1), -1); },
+        [] { return ease(EaseCurve::SineIn, forever(delay(1))); },
+        [] { return ease(EaseCurve::RateIn, delay(1), 0); },
+        [] { return ease(EaseCurve::RateIn, delay(1)); },  // a rate curve needs its rate
+        [] { return ease(EaseCurve(99), delay(1)); },
+        [] { return ease(EaseCurve::ElasticOut, delay(1), -1); },
         [] { return call(nullptr); },
         [] { return animate(nullptr); },
         [] { return animate({}, 0.1f); },
