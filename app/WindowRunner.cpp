@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "render/GLRenderer.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 #include "sdl/MixerAudioBackend.h"
 #include "sdl/SdlWindow.h"
 
@@ -142,7 +143,7 @@ void WindowRunner::pumpEvents() {
 }
 
 void WindowRunner::followDrawableSize() {
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = Stage::get().view();
     // The view is the picture: the design space is stretched over it, not over the bands.
     const Size picture = window_->pictureRect().size;
     // A minimised window may report no size; the view keeps the last real one.
@@ -165,7 +166,7 @@ bool WindowRunner::onPicture(Vec2 pixels) const {
 
 void WindowRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
     lastPoint_ = pixels;
-    session_->queueTouch(phase, Director::getInstance()->convertToGL(pixels));
+    session_->queueTouch(phase, Stage::get().viewToDesign(pixels));
 }
 
 void WindowRunner::flushMove() {

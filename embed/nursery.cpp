@@ -23,6 +23,7 @@
 #include "render/GLRenderer.h"
 #include "render/HeadlessContext.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 #include "Script.h"
 #include "Session.h"
 
@@ -275,7 +276,7 @@ nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y
         // Far off screen stays far off screen, and finite as a float.
         constexpr double kFarOff = 1e30;
         const Vec2 pixels(float(std::clamp(x, -kFarOff, kFarOff)), float(std::clamp(y, -kFarOff, kFarOff)));
-        game->session->queueTouch(kind, Director::getInstance()->convertToGL(pixels));
+        game->session->queueTouch(kind, Stage::get().viewToDesign(pixels));
         return ok();
     });
 }

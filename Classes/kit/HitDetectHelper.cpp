@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Director.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -60,7 +60,7 @@ void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const Affine
 }
 
 void HitDetectHelper::HitDetectHelperNode::readPixel() {
-    Renderer* renderer = queuedOn_ ? queuedOn_ : Director::getInstance()->getRenderer();
+    Renderer* renderer = queuedOn_ ? queuedOn_ : &Stage::get().renderer();
     uint8_t rgba[4] = {};
     if (renderer) renderer->readPixels(int(pixelPoint_.x), int(pixelPoint_.y), 1, 1, rgba);
     for (size_t i = 0; i < pixelValue_.size(); ++i) pixelValue_[i] = rgba[i];
@@ -79,10 +79,10 @@ uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(int index) const {
 // ---- the test
 
 bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    if (!sprite || !renderer) return false;
-    const Size win = director->getWinSize();
+    const Stage& stage = Stage::get();
+    Renderer* renderer = &stage.renderer();
+    if (!sprite) return false;
+    const Size win = stage.designSize();
     Size frame = renderer->getFramePixels();
     if (frame.width <= 0 || frame.height <= 0) frame = win;
 

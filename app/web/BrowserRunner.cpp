@@ -9,10 +9,10 @@
 
 #include "WebHost.h"
 #include "core/Dialogs.h"
-#include "core/Director.h"
 #include "platform/GLView.h"
 #include "render/GLRenderer.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 #include "web/WebAudioBackend.h"
 #include "web/WebCanvas.h"
 
@@ -163,7 +163,7 @@ void BrowserRunner::scriptEnded() {
 void BrowserRunner::followCanvasSize() {
     if (!canvas_ || canvas_->hasFixedSize()) return;
     canvas_->fitToPage();
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = Stage::get().view();
     const Size pixels = canvas_->pixelSize();
     if (view && pixels.width > 0 && pixels.height > 0 && !(pixels == view->getFrameSize())) view->setFrameSize(pixels);
 }
@@ -189,7 +189,7 @@ void BrowserRunner::publishDialog() {
         for (const std::string& name : Dialog::buttonNames()) {
             const std::optional<Vec2> at = dialog->buttonCentre(name);
             if (!at) continue;
-            const Vec2 client = canvas_->pixelsToClient(Director::getInstance()->convertToUI(*at));
+            const Vec2 client = canvas_->pixelsToClient(Stage::get().designToView(*at));
             json += std::string(first ? "" : ",") + "\"" + name + "\":[" + std::to_string(client.x) + "," +
                     std::to_string(client.y) + "]";
             first = false;
@@ -203,7 +203,7 @@ void BrowserRunner::publishDialog() {
 
 void BrowserRunner::touch(InputEvent::Kind phase, Vec2 pixels) {
     lastPoint_ = pixels;
-    session_->queueTouch(phase, Director::getInstance()->convertToGL(pixels));
+    session_->queueTouch(phase, Stage::get().viewToDesign(pixels));
 }
 
 void BrowserRunner::flushMove() {
