@@ -52,8 +52,10 @@ void Director::reset() {
         d->running_ = nullptr;
         d->overlay_.reset();
         d->closedOverlays_.clear();
-        AutoreleasePool::instance().drain();
     }
+    // What was made and never kept goes too, whether or not a director was ever asked for (a
+    // test may build scenes on the stage alone).
+    AutoreleasePool::instance().drain();
     Stage& stage = Stage::get();
     stage.eventDispatcher().removeAllEventListeners();
     stage.scheduler().unscheduleAll();
