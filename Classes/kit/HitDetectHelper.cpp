@@ -80,10 +80,10 @@ uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(int index) const {
 
 bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     const Stage& stage = Stage::get();
-    Renderer* renderer = &stage.renderer();
+    Renderer& renderer = stage.renderer();
     if (!sprite) return false;
     const Size win = stage.designSize();
-    Size frame = renderer->getFramePixels();
+    Size frame = renderer.getFramePixels();
     if (frame.width <= 0 || frame.height <= 0) frame = win;
 
     // What the pass would answer, without one: a hidden sprite draws nothing, and a point well
@@ -127,8 +127,8 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     sprite->setSkewX(0);
     sprite->setSkewY(0);
 
-    sprite->visit(*renderer, AffineTransform::identity());
-    _helperNode->visit(*renderer, AffineTransform::identity());
+    sprite->visit(renderer, AffineTransform::identity());
+    _helperNode->visit(renderer, AffineTransform::identity());
 
     sprite->setAnchorPoint(anchor);
     sprite->setPosition(position);
@@ -138,7 +138,7 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     sprite->setSkewY(skewY);
 
     _sharedRenderTexture->end();
-    renderer->render();
+    renderer.render();
 
     for (int channel = 0; channel < 4; ++channel)
         if (_helperNode->getPixelValue(channel) != 0) return true;
