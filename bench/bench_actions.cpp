@@ -12,6 +12,7 @@
 #include "base/FrameClock.h"
 #include "core/Director.h"
 #include "scene/Node.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -38,12 +39,12 @@ RefPtr<Node> buildNodes(Make make) {
 }
 
 void stepFrames(benchmark::State& state) {
-    ActionManager* actions = Director::getInstance()->getActionManager();
+    ActionManager& actions = Stage::get().actionManager();
     for (auto _ : state) {
         FrameClock::advance();
-        actions->update(kFrame);
+        actions.update(kFrame);
     }
-    state.counters["actions"] = double(actions->getNumberOfRunningActions());
+    state.counters["actions"] = double(actions.getNumberOfRunningActions());
 }
 
 // The mix of a busy scene: a moving loop, a scale then a pause, a fade. The sequence and the fade

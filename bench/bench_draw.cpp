@@ -11,6 +11,7 @@
 #include "drawing/DrawPage.h"
 #include "kit/HitDetectHelper.h"
 #include "drawing/Magic_View.h"
+#include "scene/Stage.h"
 #include "Session.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
@@ -40,7 +41,7 @@ std::unique_ptr<Session> openScene(benchmark::State& state, const char* scene) {
         return nullptr;
     }
     session->frames(1);
-    if (!Director::getInstance()->getRenderer()->hasPixels()) {
+    if (!Stage::get().renderer().hasPixels()) {
         state.SkipWithError("no OpenGL ES context here");
         return nullptr;
     }
@@ -53,10 +54,10 @@ void BM_ThousandUnitStroke(benchmark::State& state) {
     auto session = openScene(state, "DrawPage");
     if (!session) return;
     auto* page = dynamic_cast<DrawPage*>(runningLayer());
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer& renderer = Stage::get().renderer();
     for (auto _ : state) {
         page->paintStroke(Vec2(12, 300), Vec2(1012, 300));
-        renderer->render();
+        renderer.render();
         AutoreleasePool::instance().drain();
     }
     state.SetItemsProcessed(state.iterations() * 1001);  // stamps

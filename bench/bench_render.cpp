@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "render/HeadlessContext.h"
@@ -40,6 +39,7 @@
 #include "scene/ParticleSystem.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 #include "scene/Sprite.h"
 
 #ifdef NURSERY_BENCH_SDL2
@@ -224,8 +224,8 @@ void stroke(Renderer& renderer, RenderTexture& paint) {
 
 void BM_BrushStrokeEngineCpu(benchmark::State& state) {
     BrushAssets assets;
-    Director::getInstance()->setRenderer(std::make_unique<RecordingRenderer>());
-    Renderer& renderer = *Director::getInstance()->getRenderer();
+    Stage::get().setRenderer(std::make_unique<RecordingRenderer>());
+    Renderer& renderer = Stage::get().renderer();
     RefPtr<RenderTexture> paint = RenderTexture::create(kWidth, kHeight);
     for (auto _ : state) {
         stroke(renderer, *paint);
@@ -234,14 +234,14 @@ void BM_BrushStrokeEngineCpu(benchmark::State& state) {
     }
     state.counters["draw_calls"] = renderer.getDrawCallCount();
     paint.reset();
-    Director::getInstance()->setRenderer(nullptr);
+    Stage::get().setRenderer(nullptr);
 }
 BENCHMARK(BM_BrushStrokeEngineCpu)->Unit(benchmark::kMicrosecond);
 
 void BM_BrushStrokeLlvmpipe(benchmark::State& state) {
     BrushAssets assets;
-    Director::getInstance()->setRenderer(glRenderer(state));
-    Renderer& renderer = *Director::getInstance()->getRenderer();
+    Stage::get().setRenderer(glRenderer(state));
+    Renderer& renderer = Stage::get().renderer();
     if (!renderer.hasPixels()) return;
     RefPtr<RenderTexture> paint = RenderTexture::create(kWidth, kHeight);
     for (auto _ : state) {
@@ -252,7 +252,7 @@ void BM_BrushStrokeLlvmpipe(benchmark::State& state) {
     }
     state.counters["draw_calls"] = renderer.getDrawCallCount();
     paint.reset();
-    Director::getInstance()->setRenderer(nullptr);
+    Stage::get().setRenderer(nullptr);
 }
 BENCHMARK(BM_BrushStrokeLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -266,8 +266,8 @@ public:
 };
 
 void BM_OnePixelReadback(benchmark::State& state) {
-    Director::getInstance()->setRenderer(glRenderer(state));
-    Renderer& renderer = *Director::getInstance()->getRenderer();
+    Stage::get().setRenderer(glRenderer(state));
+    Renderer& renderer = Stage::get().renderer();
     if (!renderer.hasPixels()) return;
     RefPtr<RenderTexture> target = RenderTexture::create(1, 1);
     target->setKeepMatrix(true);
@@ -287,7 +287,7 @@ void BM_OnePixelReadback(benchmark::State& state) {
     sprite.reset();
     target.reset();
     probe.reset();
-    Director::getInstance()->setRenderer(nullptr);
+    Stage::get().setRenderer(nullptr);
 }
 BENCHMARK(BM_OnePixelReadback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

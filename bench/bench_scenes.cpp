@@ -34,6 +34,7 @@
 
 #include "kit/mHelper.h"
 #include "render/TextureCache.h"
+#include "scene/Stage.h"
 #include "support/SceneBench.h"
 
 using namespace engine;
@@ -186,7 +187,7 @@ void sceneChange(benchmark::State& state, const std::string& scene, bool cold) {
     }
     const SceneFactory factory = SceneRegistry::find(scene);
     Director* director = Director::getInstance();
-    director->getRenderer()->setDrawsScreenEveryFrame(true);  // as a window shows it
+    Stage::get().renderer().setDrawsScreenEveryFrame(true);  // as a window shows it
     director->replaceScene(factory());  // once, so that a warm change finds what it shows cached
     session->frames(2);
     for (auto _ : state) {

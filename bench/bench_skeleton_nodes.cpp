@@ -16,6 +16,7 @@
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -147,11 +148,11 @@ void BM_TwentySkeletonsOneFrame(benchmark::State& state) {
     }
     scene->onEnter();
     AutoreleasePool::instance().drain();
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler& scheduler = Stage::get().scheduler();
     NullRenderer renderer;
     for (auto _ : state) {
         FrameClock::advance();
-        scheduler->update(1.0f / 60);  // every node steps its tracks and poses its skeleton
+        scheduler.update(1.0f / 60);  // every node steps its tracks and poses its skeleton
         scene->visit(renderer, AffineTransform::identity());
     }
     scene->onExit();

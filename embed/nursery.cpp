@@ -32,6 +32,7 @@
 #include "render/GLRenderer.h"
 #include "render/HeadlessContext.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 #include "Script.h"
 #include "Session.h"
 #ifdef __EMSCRIPTEN__
@@ -251,7 +252,7 @@ std::string dialogJson(const Game& game) {
     for (const std::string& name : Dialog::buttonNames()) {
         const std::optional<Vec2> at = dialog->buttonCentre(name);
         if (!at) continue;
-        const Vec2 pixels = Director::getInstance()->convertToUI(*at);
+        const Vec2 pixels = Stage::get().designToView(*at);
         json.numbers(name, {pixels.x + picture.getMinX(), pixels.y + picture.getMinY()});
     }
     json.endObject().endObject();
@@ -435,7 +436,7 @@ nursery_status nursery_resize(nursery_game* handle, int width, int height) {
                                                         std::to_string(width) + "x" + std::to_string(height));
         game->box->surface = Size(float(width), float(height));
         // The view is the picture: the design space is stretched over it, not over the bands.
-        if (GLView* view = Director::getInstance()->getOpenGLView()) view->setFrameSize(game->box->picture().size);
+        if (GLView* view = Stage::get().view()) view->setFrameSize(game->box->picture().size);
         return ok();
     });
 }
@@ -481,7 +482,7 @@ nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y
         // Far off screen stays far off screen, and finite as a float.
         constexpr double kFarOff = 1e30;
         const Vec2 pixels(float(std::clamp(x, -kFarOff, kFarOff)), float(std::clamp(y, -kFarOff, kFarOff)));
-        game->session->queueTouch(kind, Director::getInstance()->convertToGL(pixels));
+        game->session->queueTouch(kind, Stage::get().viewToDesign(pixels));
         return ok();
     });
 }

@@ -13,6 +13,7 @@
 #include "scene/Node.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 #include "scene/Transition.h"
 
 using namespace engine;
@@ -107,12 +108,12 @@ Session::TraceLine Monkey::watch(Session::TraceLine next) {
 void Monkey::run(Session& session, double seconds) {
     session_ = &session;
     frameBudget_ = seconds > 0 ? uint64_t(std::llround(seconds * 60.0)) : 0;
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->setHandlerObserver([this](const EventListener& listener, const Scene* scene) {
+    EventDispatcher& dispatcher = Stage::get().eventDispatcher();
+    dispatcher.setHandlerObserver([this](const EventListener& listener, const Scene* scene) {
         if (std::string fault = listenerFault(listener, scene); !fault.empty()) pendingFailures_.push_back(fault);
     });
     while (timeLeft() && !session.hasEnded()) gesture();
-    dispatcher->setHandlerObserver(nullptr);
+    dispatcher.setHandlerObserver(nullptr);
     session_ = nullptr;
 }
 
@@ -258,14 +259,14 @@ void Monkey::idle(long frames) {
 }
 
 Vec2 Monkey::anywhere() {
-    const Size design = Director::getInstance()->getWinSize();
+    const Size design = Stage::get().designSize();
     return {float(unit() * design.width), float(unit() * design.height)};
 }
 
 Vec2 Monkey::pointOnNode() {
     const Scene* scene = shownScene();
     if (!scene) return anywhere();
-    const Size design = Director::getInstance()->getWinSize();
+    const Size design = Stage::get().designSize();
     const Rect screen(0, 0, design.width, design.height);
     // The drawn nodes (they and every node above them visible) with some of their box on screen.
     std::vector<Rect> boxes;

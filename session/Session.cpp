@@ -13,6 +13,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "core/Reset.h"
 #include "core/Screenshot.h"
 #include "Dump.h"
 #include "Excerpt.h"
@@ -28,6 +29,7 @@
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 #include "ScreenNodes.h"
 #include "ScriptLines.h"
 #include "start/AppDelegate.h"
@@ -63,17 +65,14 @@ const char* phaseName(InputEvent::Kind phase) {
 
 Session::Session(Options options, TraceLine traceLine, Platform platform)
     : options_(std::move(options)), platform_(std::move(platform)) {
+    resetAll();  // every session starts as a new process would (tests run many in one process)
     trace::setSink(std::move(traceLine));
-    trace::setFrames(0);
 }
 
 Session::~Session() {
-    Director::reset();  // the renderer goes with the director, before the window behind it
-    AutoreleasePool::instance().drain();
-    // The platform's sound device and host go with the session.
-    AudioEngine::getInstance()->setBackend(nullptr);
-    HostBridge::setBackend(std::make_unique<RecordingHost>());
-    trace::setSink(nullptr);
+    // The renderer goes with the director, before the window behind it; the platform's sound
+    // device and host go with the session.
+    resetAll();
     if (platform_.logToConsole) setLogToConsole(false);
     app_.reset();
     if (ownsWritable_) {
@@ -128,7 +127,6 @@ bool Session::start(std::string& error) {
     // store of this session's writable directory.
     resetProcessState();
 
-    Director::reset();
     app_ = std::make_unique<AppDelegate>();
     app_->initGLContextAttrs();
     Size framePixels(float(options_.screenWidth), float(options_.screenHeight));
@@ -139,17 +137,13 @@ bool Session::start(std::string& error) {
         renderer = createHeadlessRenderer(framePixels);
     }
 
-    // Every session starts the sound afresh: ids from 1, full volumes.
-    AudioEngine::getInstance()->reset();
     std::unique_ptr<AudioBackend> audio = platform_.makeAudio ? platform_.makeAudio() : nullptr;
     AudioEngine::getInstance()->setBackend(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>());
     std::unique_ptr<HostBackend> host = platform_.makeHost ? platform_.makeHost() : nullptr;
     HostBridge::setBackend(host ? std::move(host) : std::make_unique<RecordingHost>());
 
-    Director* director = Director::getInstance();
-    director->setOpenGLView(std::make_unique<GLView>(framePixels));
-    director->setRenderer(std::move(renderer));
-    TextureCache::getInstance()->removeAllTextures();  // sessions share no pictures
+    Stage::get().setView(std::make_unique<GLView>(framePixels));
+    Stage::get().setRenderer(std::move(renderer));
 
     app_->setFirstScene(scene);
     app_->applicationDidFinishLaunching();
@@ -174,15 +168,14 @@ void Session::queueTouch(InputEvent::Kind phase, Vec2 p) {
     // pixels and back whatever the screen's scale.
     constexpr float kFarOff = 1e30f;
     p = Vec2(std::clamp(p.x, -kFarOff, kFarOff), std::clamp(p.y, -kFarOff, kFarOff));
-    Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView()) view->queue({phase, 0, director->convertToUI(p), KeyCode::None});
+    if (GLView* view = Stage::get().view()) view->queue({phase, 0, Stage::get().designToView(p), KeyCode::None});
 }
 
 void Session::queueKey(int code) {
     if (ended_) return;
     trace::emit("key " + std::to_string(code));
     if (inBackground_) return;
-    if (GLView* view = Director::getInstance()->getOpenGLView())
+    if (GLView* view = Stage::get().view())
         view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(code)});
 }
 

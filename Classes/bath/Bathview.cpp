@@ -5,7 +5,6 @@
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/DragHome.h"
@@ -17,6 +16,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -109,7 +109,7 @@ void Bathview::buildScene() {
 }
 
 void Bathview::buildShelfAndBaby() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {{&Bathview::background, {"bg_1350.png", {win.width * 0.5f, win.height * 0.5f}}}});
 
     hintLabel = Label::createWithTTF(kHintText, kHintFont, kHintFontSize);

@@ -4,7 +4,6 @@
 
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/mHelper.h"
@@ -14,6 +13,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -114,7 +114,7 @@ void DressUP::buildScene() {
 }
 
 void DressUP::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&DressUP::skyStrip, {"Rectangle_2.png", {919.5f, 663.5f}}},
         {&DressUP::cloud1, {"cloud_1.png", {841, 753}}},
@@ -128,7 +128,7 @@ void DressUP::buildRoom() {
 }
 
 void DressUP::buildBaby() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     baby = BabyStage::place(this, {.position = {win.width * 0.5f + kBabyX, kBabyY},
                                    .outfit = BabyStage::Outfit::none(),
                                    .props = BabyStage::Props::allExcept({"1_1", "Toy_Thumb_handle", "Dress_d", "u_wear",

@@ -1,12 +1,12 @@
 #include "bedtime/Car_View.h"
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -45,7 +45,7 @@ constexpr SceneExit::Steps kWakeUp{.stopEffects = true, .stopMusic = true, .cue 
 
 void Car_View::buildScene() {
     changeMusic(kMusic, kMusicVolume);
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
 
     NodeRows::addRows(this, {{&Car_View::background, {"Car_view_Bg.png", {win.width / 2, win.height / 2}}}});

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -86,7 +86,7 @@ Action* breathing() {
 
 void PlayGround::buildScene() {
     changeMusic(kMusic, kMusicVolume);
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&PlayGround::background, {"PlayGround_Bg.jpg", {win.width * 0.5f, win.height * 0.5f}}},
         {&PlayGround::exitButton, {"Main_Exit.png", {50 - float(iphonePos), kTopRowY}, Scale::by(0)}},

@@ -10,7 +10,6 @@
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "bedtime/DreamCounter.h"
-#include "core/Director.h"
 #include "kit/BabyStage.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
@@ -21,6 +20,7 @@
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -114,7 +114,7 @@ void Sleeping_view::buildScene() {
 }
 
 void Sleeping_view::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 centre(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
@@ -132,7 +132,7 @@ void Sleeping_view::buildRoom() {
 }
 
 void Sleeping_view::buildBedAndTargets() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     baby = BabyStage::place(this, {.position = {win.width / 2, -115},
                                    .outfit = BabyStage::Outfit::none(),
                                    .props = BabyStage::Props::allExcept({"Bed", "Pillow", "Dress_d", "u_wear",

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -67,7 +67,7 @@ void toolPulse(Node* button) {
 }  // namespace
 
 void DrawPage::buildScene() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 centre(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
@@ -118,7 +118,7 @@ void DrawPage::buildToolButtons(float ip) {
 
 // The frame again on either side, behind everything, to fill the squeezed layer's sides.
 void DrawPage::addWideScreenFrames() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float w = frame->getContentSize().width;
     NodeRows::addDecorations(this, {
         {kFramePicture, {win.width / 2 + w, win.height / 2}, Scale::fit(), -1},
@@ -145,7 +145,7 @@ void DrawPage::paintStroke(Vec2 from, Vec2 to) {
         stamp->setScale(kEraserScale);
         stamp->setBlendFunc(BlendFunc::ERASE);
     }
-    Renderer& renderer = *Director::getInstance()->getRenderer();
+    Renderer& renderer = Stage::get().renderer();
     paintLayer->begin();
     for (int k = 0; float(k) <= distance; ++k) {
         stamp->setPosition(to + (from - to) * (float(k) / distance));
@@ -226,11 +226,11 @@ bool DrawPage::pickPencil() {
 // The whole layer as it stands, drawn into a picture of the window's size, written into the
 // writable directory and handed to the host's photo album.
 void DrawPage::saveImage() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     RenderTexture* picture = RenderTexture::create(int(win.width), int(win.height));
     picture->setPosition(win.width / 2, win.height / 2);
     picture->begin();
-    visit(*Director::getInstance()->getRenderer(), AffineTransform::identity());
+    visit(Stage::get().renderer(), AffineTransform::identity());
     picture->end();
     // Saving executes the queue, so the file is written now. A picture that could not be
     // written (the engine logs why) is not handed on: the album would get an old one, or none.
@@ -248,7 +248,7 @@ void DrawPage::clearPage() {
 }
 
 void DrawPage::parkPencilColumn() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
     sidePanel->setPosition(ip + kSidePanelX, win.height / 2 + kSidePanelRaise);
     for (Sprite* pencil : pencils) pencil->setPositionX(ip + kPencilX);

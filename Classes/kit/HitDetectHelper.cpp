@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Director.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -60,7 +60,7 @@ void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const Affine
 }
 
 void HitDetectHelper::HitDetectHelperNode::readPixel() {
-    Renderer* renderer = queuedOn_ ? queuedOn_ : Director::getInstance()->getRenderer();
+    Renderer* renderer = queuedOn_ ? queuedOn_ : &Stage::get().renderer();
     uint8_t rgba[4] = {};
     if (renderer) renderer->readPixels(int(pixelPoint_.x), int(pixelPoint_.y), 1, 1, rgba);
     for (size_t i = 0; i < pixelValue_.size(); ++i) pixelValue_[i] = rgba[i];
@@ -79,11 +79,11 @@ uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(int index) const {
 // ---- the test
 
 bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    if (!sprite || !renderer) return false;
-    const Size win = director->getWinSize();
-    Size frame = renderer->getFramePixels();
+    const Stage& stage = Stage::get();
+    Renderer& renderer = stage.renderer();
+    if (!sprite) return false;
+    const Size win = stage.designSize();
+    Size frame = renderer.getFramePixels();
     if (frame.width <= 0 || frame.height <= 0) frame = win;
 
     // What the pass would answer, without one: a hidden sprite draws nothing, and a point well
@@ -127,8 +127,8 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     sprite->setSkewX(0);
     sprite->setSkewY(0);
 
-    sprite->visit(*renderer, AffineTransform::identity());
-    _helperNode->visit(*renderer, AffineTransform::identity());
+    sprite->visit(renderer, AffineTransform::identity());
+    _helperNode->visit(renderer, AffineTransform::identity());
 
     sprite->setAnchorPoint(anchor);
     sprite->setPosition(position);
@@ -138,7 +138,7 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     sprite->setSkewY(skewY);
 
     _sharedRenderTexture->end();
-    renderer->render();
+    renderer.render();
 
     for (int channel = 0; channel < 4; ++channel)
         if (_helperNode->getPixelValue(channel) != 0) return true;

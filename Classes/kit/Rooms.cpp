@@ -1,8 +1,8 @@
 #include "kit/Rooms.h"
 
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -14,7 +14,7 @@ constexpr uint8_t kNightFilterOpacity = 80;
 }  // namespace
 
 Sprite* addNurseryNightFilter(Node* parent) {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     return NodeRows::addSprite(parent, {"Night_Filter.png", {win.width / 2, win.height / 2}, NodeRows::Scale::wideFit(),
                                         0, {.opacity = kNightFilterOpacity}});
 }

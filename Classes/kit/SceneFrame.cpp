@@ -5,6 +5,7 @@
 #include "kit/SceneRegistry.h"
 #include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 #include "scene/Transition.h"
 
 using namespace engine;
@@ -18,7 +19,7 @@ bool SceneFrame::init() {
 }
 
 void SceneFrame::registerListeners() {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher& dispatcher = Stage::get().eventDispatcher();
 
     touchListener = EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
@@ -35,15 +36,15 @@ void SceneFrame::registerListeners() {
         if (logsTouchEnd()) log("Vec2(%0.2f,%0.2f)", touchPoint.x, touchPoint.y);
         onTouchEnded(t, e);
     };
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
+    dispatcher.addEventListenerWithSceneGraphPriority(touchListener, this);
 
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
 }
 
 void SceneFrame::convertTouch(Touch* touch) {
-    const Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
+    const Vec2 gl = Stage::get().viewToDesign(touch->getLocationInView());
     touchPoint = convertToNodeSpace(gl);
 }
 
@@ -71,7 +72,7 @@ void SceneFrame::standardBack(const char* target, bool popFirst) {
 
 void SceneFrame::fitToScreen(Node* node) {
     if (!node) return;
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     node->setScaleX(win.width / (win.width < win.height ? 768.0f : 1024.0f));
     node->setScaleY(win.height / (win.width > win.height ? 768.0f : 1024.0f));
 }

@@ -7,7 +7,6 @@
 
 #include "action/Builders.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/HandHint.h"
@@ -18,6 +17,7 @@
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -85,7 +85,7 @@ void BabyFood::buildScene() {
 }
 
 void BabyFood::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
     NodeRows::addRows(this, {
         {&BabyFood::background, {"Food_bg1.png", {win.width / 2, win.height / 2}}},
@@ -126,7 +126,7 @@ void BabyFood::buildBaby() {
 }
 
 void BabyFood::buildTable() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {{&BabyFood::table, {"Food_Table.png", {win.width / 2 - 5, 105}, Scale::by(1)}}});
 
     // Left to right, each thumbnail placed by the width of the one before it.
@@ -227,7 +227,7 @@ void BabyFood::serveBowl() {
     bowl->setVisible(false);
     const Food& plate = food(chosenFood);
     pieceCount = plate.pieces;
-    const float middle = Director::getInstance()->getWinSize().width / 2;
+    const float middle = Stage::get().designSize().width / 2;
     for (int k = 1; k <= pieceCount; ++k) {
         const Vec2 at = plate.piece[k - 1] + Vec2(plate.xFromMiddle ? middle : 0, 0);
         pieces[k] = NodeRows::addSprite(this, {numbered("Food%d_Pies_%d.png", chosenFood, k).c_str(), at, Scale::by(1), k,
@@ -245,7 +245,7 @@ void BabyFood::chooseTappedFood() {
         if (chosenFood >= 1) removePieces();
         thumbnail->runAction(seq(scaleTo(kThumbnailPressHalf, kThumbnailPressDepth), scaleTo(kThumbnailPressHalf, 1)));
 
-        const Size win = Director::getInstance()->getWinSize();
+        const Size win = Stage::get().designSize();
         removeChild(bowl);
         bowl = NodeRows::addSprite(this, {numbered("BabyFood_%d_1.png", i).c_str(), {win.width / 2, food(i).bowlY}, Scale::by(1)});
         chosenFood = i;

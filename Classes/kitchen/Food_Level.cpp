@@ -4,7 +4,6 @@
 
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
@@ -13,6 +12,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "kit/ThumbnailMenu.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -68,7 +68,7 @@ void Food_Level::buildScene() {
 }
 
 void Food_Level::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&Food_Level::background, {"food_BG.png", {win.width / 2, win.height / 2}}},
         {&Food_Level::backButton, {"Main_Level.png", {70 - float(iphonePos), 700}}},
@@ -86,7 +86,7 @@ void Food_Level::buildThumbnails() {
 void Food_Level::buildFishTank() { fishTank = Rooms::addFishTank(this, kFishTankPosition); }
 
 void Food_Level::buildBaby() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     baby = BabyStage::place(this, {.position = {win.width / 2, kBabyY},
                                    .outfit = BabyStage::Outfit::keepingFirstDress(),
                                    .props = BabyStage::Props::allExcept({"1_1", "Toy_Thumb_handle", "u_wear", "flower1",

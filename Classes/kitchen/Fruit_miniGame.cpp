@@ -5,12 +5,12 @@
 
 #include "action/Builders.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -66,7 +66,7 @@ constexpr float kNextPulseDepth = 0.8f, kNextPulseHalf = 0.2f;
 }  // namespace
 
 void Fruit_miniGame::buildScene() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 middle(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
@@ -157,7 +157,7 @@ void Fruit_miniGame::catchFruit(Node* fruit) {
         unschedule(kDropKey);
     } else if (caught == kGoal) {
         playEffect("ViewDone.mp3");
-        const Size win = Director::getInstance()->getWinSize();
+        const Size win = Stage::get().designSize();
         patterns::burstAt(this, "Leaf.plist", {win.width / 2, kLeafBurstY})->setLocalZOrder(kLeafBurstZ);
         counterLabel->setVisible(false);
         nextButton->setVisible(true);

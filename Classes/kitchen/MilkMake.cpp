@@ -3,7 +3,6 @@
 #include "kitchen/MilkMake.h"
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/HandHint.h"
@@ -13,6 +12,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "kitchen/KitchenCritters.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -95,7 +95,7 @@ void MilkMake::buildScene() {
 }
 
 void MilkMake::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
 
     NodeRows::addRows(this, {
@@ -131,7 +131,7 @@ void MilkMake::buildRoom() {
 }
 
 void MilkMake::buildTableAndFlavours() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&MilkMake::table, {"BirthdayTable.png", {win.width / 2 - 10, 20}, Scale::by(1)}},
     });
@@ -178,7 +178,7 @@ void MilkMake::buildBottle() {
 }
 
 void MilkMake::buildGlassAndPacket() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 packetAt{win.width / 2, kPacketY};
     NodeRows::addRows(this, {
         {&MilkMake::glassBack, {"Juice_Glass_Back.png", kGlassHome}},
@@ -230,7 +230,7 @@ void MilkMake::chooseFlavour(int i) {
         SetHand();
     }
 
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     chosenFlavour = i;
     packet->setTexture(numbered("MilkPackate%d_3.png", i));
     packet->setVisible(true);

@@ -1,13 +1,13 @@
 // The milk bottle's activity: pouring the water, pouring the powder, putting the top on,
 // shaking the bottle and the baby drinking, driven by the touch handlers.
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/ScenePatterns.h"
 #include "kit/SoundAction.h"
 #include "kitchen/MilkMake.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -136,7 +136,7 @@ void MilkMake::pickUp(Dragged what) {
 }
 
 MilkMake::Carried MilkMake::carried() const {
-    const Vec2 boxHome{Director::getInstance()->getWinSize().width / 2, kPacketY};
+    const Vec2 boxHome{Stage::get().designSize().width / 2, kPacketY};
     switch (draggedObject) {
         case kWaterGlass: return {{glassFront, glassBack}, kGlassHome, dropHint, {}, &MilkMake::pourWater};
         case kFlavourBox: return {{flavourBox}, boxHome, dropHint, {}, &MilkMake::pourPowder};

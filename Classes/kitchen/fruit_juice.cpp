@@ -6,7 +6,6 @@
 
 #include "action/Builders.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/HandHint.h"
@@ -17,6 +16,7 @@
 #include "kit/ScreenGlobals.h"
 #include "kitchen/KitchenCritters.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -94,7 +94,7 @@ void fruit_juice::buildScene() {
 }
 
 void fruit_juice::buildKitchen() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
 
     NodeRows::addRows(this, {
@@ -133,7 +133,7 @@ void fruit_juice::buildKitchen() {
 }
 
 void fruit_juice::buildFruitStrip() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     fruitStrip = ui::ScrollView::create();
     fruitStrip->setContentSize({win.width, kStripHeight});
     fruitStrip->setInnerContainerSize(kStripInner);

@@ -1,7 +1,6 @@
 #include "menus/Main_Level.h"
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/Rooms.h"
@@ -9,6 +8,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "kit/ThumbnailMenu.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -47,7 +47,7 @@ void Main_Level::buildScene() {
 }
 
 void Main_Level::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 centre(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
@@ -72,7 +72,7 @@ void Main_Level::buildThumbnails() {
 }
 
 void Main_Level::buildBaby() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     baby = BabyStage::place(this, {.position = {win.width / 2 - 15, -10},
                                    .outfit = BabyStage::Outfit::dress(kBabyDress, true),
                                    .props = BabyStage::Props::allExcept({"1_1", "Toy_Thumb_handle", "u_wear"}),

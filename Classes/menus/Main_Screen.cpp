@@ -2,13 +2,13 @@
 
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/Rooms.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -73,7 +73,7 @@ void Main_Screen::buildScene() {
 }
 
 void Main_Screen::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 centre(win.width / 2, win.height / 2);
     const float ip = float(iphonePos);
 
@@ -97,7 +97,7 @@ void Main_Screen::buildFishTank() {
 }
 
 void Main_Screen::buildTitle() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     // The title grows from nothing to the scale full-screen art has.
     title = NodeRows::addSprite(this, {"Ios_Title.png", {win.width / 2 - 200, win.height / 2 + 180}, Scale::fit()});
     const XY fullSize{title->getScaleX(), title->getScaleY()};
@@ -123,7 +123,7 @@ void Main_Screen::buildButtonsAndZones() {
 }
 
 void Main_Screen::buildBaby() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     baby = BabyStage::place(this, {.position = {win.width / 2 + kBabyShift, -1},
                                    .outfit = BabyStage::Outfit::dress(kBabyDress, true),
                                    .props = BabyStage::Props::allExcept({"1_1", "Toy_Thumb_handle", "u_wear"}),

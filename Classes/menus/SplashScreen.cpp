@@ -1,10 +1,10 @@
 #include "menus/SplashScreen.h"
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/mHelper.h"
 #include "kit/NodeRows.h"
 #include "kit/ScenePatterns.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -20,7 +20,7 @@ constexpr float kShowFor = 5.0f;       // seconds before the title screen
 void SplashScreen::buildScene() {
     playEffect(kJingle);
 
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const Vec2 centre(win.width / 2, win.height / 2);
     background = NodeRows::addSprite(this, {"Splash_Bg.png", centre});
     ornament = NodeRows::addSprite(this, {"Flyer.png", centre});

@@ -8,7 +8,6 @@
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/BabyRig.h"
 #include "kit/BabyStage.h"
 #include "kit/DragHome.h"
@@ -20,6 +19,7 @@
 #include "kit/ScreenGlobals.h"
 #include "party/CakeGlobals.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -140,7 +140,7 @@ FiniteTimeAction* stretchOnce(float toHeight, float seconds) {
 
 
 Vec2 winCentre() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     return {win.width / 2, win.height / 2};
 }
 
@@ -291,7 +291,7 @@ void BirthdayScreen::buildCake() {
         {numbered("CakeDec2Item%d.png", ToppingNo2).c_str(), {size.width / 2, size.height / 2 - 80}, Scale::by(1)},
     });
 
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     cakeCanvas = RenderTexture::create(int(win.width), int(win.height));
     cakeCanvas->setPosition(centre);
     addChild(cakeCanvas);
@@ -309,7 +309,7 @@ void BirthdayScreen::buildCake() {
 // The cake is drawn once, layer by layer with its cream and toppings; from then on only the
 // canvas shows it, so that bites can be erased out of it.
 void BirthdayScreen::drawCakeOntoCanvas() {
-    Renderer& renderer = *Director::getInstance()->getRenderer();
+    Renderer& renderer = Stage::get().renderer();
     cakeCanvas->begin();
     for (Sprite* layer : cakeLayers) {
         layer->visit(renderer, AffineTransform::identity());
@@ -370,7 +370,7 @@ void BirthdayScreen::biteCake() {
     bite->setPosition(touchPoint);
     bite->setBlendFunc(BlendFunc::ERASE);
     cakeCanvas->begin();
-    bite->visit(*Director::getInstance()->getRenderer(), AffineTransform::identity());
+    bite->visit(Stage::get().renderer(), AffineTransform::identity());
     cakeCanvas->end();
 
     biteProbe->setPosition(touchPoint);

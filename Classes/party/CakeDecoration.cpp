@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "party/CakeGlobals.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -75,7 +75,7 @@ void CakeDecoration::buildScene() {
 }
 
 void CakeDecoration::buildKitchen() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&CakeDecoration::background, {"Cake_Bg.png", {win.width / 2, win.height / 2}}},
         {&CakeDecoration::backButton, {"Main_Level.png", {kBackButtonX - float(iphonePos), kBackButtonY}, Scale::fit(), 10}},
@@ -93,7 +93,7 @@ void CakeDecoration::buildKitchen() {
 }
 
 void CakeDecoration::buildCake() {
-    const float middleX = Director::getInstance()->getWinSize().width / 2;
+    const float middleX = Stage::get().designSize().width / 2;
     for (int j = 0; j < kLayerCount; ++j) {
         cakeLayers[j] = NodeRows::addSprite(this, {"Owan_Boul_Cake_2.png", {middleX, kBottomLayerY + kLayerStep * float(j)}, Scale::by(1)});
         const Size layer = cakeLayers[j]->getContentSize();

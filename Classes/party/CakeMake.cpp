@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/DragHome.h"
 #include "kit/HandHint.h"
 #include "kit/NodeRows.h"
@@ -12,6 +11,7 @@
 #include "kit/ScenePatterns.h"
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -120,7 +120,7 @@ void CakeMake::buildScene() {
 }
 
 void CakeMake::buildKitchen() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&CakeMake::background, {"Cake_Bg.png", {win.width / 2, win.height / 2}}},
         {&CakeMake::backButton, {"Main_Level.png", {70 - float(iphonePos), 700}, Scale::fit(), 10}},

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "action/Builders.h"
-#include "core/Director.h"
 #include "kit/DragHome.h"
 #include "kit/NodeRows.h"
 #include "kit/SceneExit.h"
@@ -13,6 +12,7 @@
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -143,7 +143,7 @@ void CakeMake2::buildScene() {
 }
 
 void CakeMake2::buildKitchen() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {
         {&CakeMake2::background, {"Cake_Bg.png", {win.width / 2, win.height / 2}}},
         {&CakeMake2::backButton, {"Main_Level.png", {70 - float(iphonePos), 700}, Scale::fit(), 10}},

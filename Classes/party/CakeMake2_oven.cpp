@@ -4,11 +4,11 @@
 
 #include "action/Builders.h"
 #include "audio/AudioEngine.h"
-#include "core/Director.h"
 #include "kit/DragHome.h"
 #include "kit/ScenePatterns.h"
 #include "kit/SoundAction.h"
 #include "party/CakeMake2.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -84,7 +84,7 @@ CallFuncN* rotationNow(float degrees) {
     return callN([degrees](Node* node) { node->setRotation(degrees); });
 }
 
-float windowMiddleX() { return Director::getInstance()->getWinSize().width / 2; }
+float windowMiddleX() { return Stage::get().designSize().width / 2; }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include "action/Builders.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/NodeRows.h"
 #include "kit/NumberedNames.h"
 #include "kit/SceneExit.h"
@@ -10,6 +9,7 @@
 #include "kit/ScreenGlobals.h"
 #include "kit/SoundAction.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -93,7 +93,7 @@ void MilkFlowLevel::buildScene() {
 }
 
 void MilkFlowLevel::buildRoom() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     const float ip = float(iphonePos);
 
     NodeRows::addRows(this, {

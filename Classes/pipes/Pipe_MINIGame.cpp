@@ -2,10 +2,10 @@
 
 #include "action/Builders.h"
 #include "base/Random.h"
-#include "core/Director.h"
 #include "kit/NodeRows.h"
 #include "kit/ScenePatterns.h"
 #include "platform/Log.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -105,7 +105,7 @@ void Pipe_MINIGame::buildScene() {
     log("Temp= %d", patternNo);
     for (const Cell& cell : layoutOf(patternNo).pieces) pieceList.push_back(cell.name);
 
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::get().designSize();
     NodeRows::addRows(this, {{&Pipe_MINIGame::background,
                               {"Plumbing_Mini_Game_Bg.png", {win.width * 0.5f, win.height * 0.5f}, Scale::fit(), 0,
                                {.opacity = kBackgroundOpacity}}}});

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Trace.h"
 #include "platform/UserDefault.h"
+#include "scene/Stage.h"
 
 namespace {
 
@@ -37,15 +38,15 @@ void AppDelegate::initGLContextAttrs() {
 bool AppDelegate::applicationDidFinishLaunching() {
     using namespace engine;
     Director* director = Director::getInstance();
-    if (!director->getOpenGLView())
-        director->setOpenGLView(std::make_unique<GLView>(Size(1024, 768)));
+    Stage& stage = Stage::get();
+    if (!stage.view()) stage.setView(std::make_unique<GLView>(Size(1024, 768)));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);
 
     FileUtils* files = FileUtils::getInstance();
     files->setSearchPaths({files->getWritablePath()});
 
-    const Size frame = director->getWinSize();
+    const Size frame = stage.designSize();
     log("%f , %f", frame.width, frame.height);
     log("Iphone5 is %d", isKnownPhoneSize(int(frame.width), int(frame.height)) ? 1 : 0);
 
@@ -63,7 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     const float designW = frame.width < frame.height ? 768 : 1024;
     const float designH = frame.width > frame.height ? 768 : 1024;
-    director->getOpenGLView()->setDesignResolutionSize(designW, designH, ResolutionPolicy::ExactFit);
+    stage.view()->setDesignResolutionSize(designW, designH, ResolutionPolicy::ExactFit);
 
     director->runWithScene(firstScene_ ? firstScene_() : SceneRegistry::create(scenes::SplashScreen));
     return true;

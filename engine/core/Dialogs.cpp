@@ -10,6 +10,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
@@ -75,14 +76,14 @@ constexpr float kPressedScale = 0.92f;
 class DialogBase : public Dialog {
 public:
     DialogBase() {
-        Director* director = Director::getInstance();
-        const Size design = director->getWinSize();
+        const Stage& stage = Stage::get();
+        const Size design = stage.designSize();
         root_ = RefPtr<Node>(Node::create());
         root_->addChild(LayerColor::create(kBackdrop));
         content_ = Node::create();
         content_->setPosition(design.width / 2, design.height / 2);
         float squeeze = 1;
-        if (const GLView* view = director->getOpenGLView(); view && view->hasDesignResolution() && view->getScaleX() > 0)
+        if (const GLView* view = stage.view(); view && view->hasDesignResolution() && view->getScaleX() > 0)
             squeeze = view->getScaleY() / view->getScaleX();
         content_->setScaleX(squeeze);
         root_->addChild(content_);

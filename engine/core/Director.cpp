@@ -52,8 +52,10 @@ void Director::reset() {
         d->running_ = nullptr;
         d->overlay_.reset();
         d->closedOverlays_.clear();
-        AutoreleasePool::instance().drain();
     }
+    // What was made and never kept goes too, whether or not a director was ever asked for (a
+    // test may build scenes on the stage alone).
+    AutoreleasePool::instance().drain();
     Stage& stage = Stage::get();
     stage.eventDispatcher().removeAllEventListeners();
     stage.scheduler().unscheduleAll();
@@ -67,28 +69,6 @@ void Director::reset() {
 Director::Director() = default;
 
 Director::~Director() = default;
-
-Scheduler* Director::getScheduler() const { return &Stage::get().scheduler(); }
-ActionManager* Director::getActionManager() const { return &Stage::get().actionManager(); }
-EventDispatcher* Director::getEventDispatcher() const { return &Stage::get().eventDispatcher(); }
-
-void Director::setOpenGLView(std::unique_ptr<GLView> view) { Stage::get().setView(std::move(view)); }
-GLView* Director::getOpenGLView() const { return Stage::get().view(); }
-
-void Director::setRenderer(std::unique_ptr<Renderer> renderer) { Stage::get().setRenderer(std::move(renderer)); }
-Renderer* Director::getRenderer() const { return &Stage::get().renderer(); }
-
-Size Director::getWinSize() const { return Stage::get().designSize(); }
-
-Vec2 Director::convertToGL(Vec2 viewPoint) const {
-    const GLView* view = getOpenGLView();
-    return view ? view->viewToDesign(viewPoint) : viewPoint;
-}
-
-Vec2 Director::convertToUI(Vec2 glPoint) const {
-    const GLView* view = getOpenGLView();
-    return view ? view->designToView(glPoint) : glPoint;
-}
 
 // ---- scene stack
 
@@ -171,26 +151,25 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     running_ = incoming;
     transition->onExit();
     transition->autorelease();  // it is still on the call stack: let it die at the frame's end
-    setTouchEnabled(true);
+    Stage::get().eventDispatcher().setTouchEnabled(true);  // off for the whole of the transition
     changeCompleted_ = true;
 }
 
 // ---- frame loop
 
-void Director::setTouchEnabled(bool on) { getEventDispatcher()->setTouchEnabled(on); }
-
 void Director::dispatchQueuedInput() {
-    GLView* view = getOpenGLView();
+    Stage& stage = Stage::get();
+    GLView* view = stage.view();
     if (!view) return;
-    EventDispatcher& dispatcher = *getEventDispatcher();
+    EventDispatcher& dispatcher = stage.eventDispatcher();
     for (const InputEvent& e : view->takeQueuedInput()) {
-        if (overlayTakes(e, convertToGL(e.viewPoint))) continue;
+        const Vec2 location = stage.viewToDesign(e.viewPoint);
+        if (overlayTakes(e, location)) continue;
         Scene* target = running_ ? running_->destination() : nullptr;
         if (e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::KeyReleased) {
             dispatcher.dispatchKey(e.key, e.kind == InputEvent::Kind::KeyReleased, target);
             continue;
         }
-        const Vec2 location = convertToGL(e.viewPoint);
         using Phase = EventDispatcher::TouchPhase;
         auto& touch = touches_[e.touchId];
         if (e.kind == InputEvent::Kind::TouchBegan || !touch) {

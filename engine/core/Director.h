@@ -1,9 +1,10 @@
 #pragma once
 // The director: owns the frame loop and the scene stack. A frame is: take over a pending scene,
 // deliver queued input, run the scheduler (actions first, then schedules), visit and render the
-// running scene, drain the autorelease pool. The scheduler, the action manager, the event
-// dispatcher, the view and the renderer live on the stage (scene/Stage.h), where nodes find
-// them; the director's getters and setters reach the same objects.
+// running scene, drain the autorelease pool. The services it runs the frame over (the
+// scheduler, the action manager, the event dispatcher, the view and the renderer) and the
+// design size live on the stage (scene/Stage.h): everyone, the director included, reaches them
+// there.
 //
 //   Director* director = Director::getInstance();
 //   director->runWithScene(Scene::create());                       // the first scene
@@ -25,39 +26,19 @@
 
 namespace engine {
 
-class ActionManager;
-class EventDispatcher;
-class GLView;
 struct Image;
 class Overlay;
 struct InputEvent;
 class Renderer;
 class Scene;
-class Scheduler;
 
 class Director {
 public:
     static Director* getInstance();
-    // Tears down every scene and manager and starts afresh (tests and the driver use it).
+    // Tears down every scene, then the stage with its managers, view and renderer, and starts
+    // afresh. engine::resetAll() (core/Reset.h) does this and puts the other engine singletons
+    // back too.
     static void reset();
-
-    Scheduler* getScheduler() const;
-    ActionManager* getActionManager() const;
-    EventDispatcher* getEventDispatcher() const;
-
-    // The view and the renderer (held on the stage); a null renderer sets the null renderer.
-    void setOpenGLView(std::unique_ptr<GLView> view);
-    GLView* getOpenGLView() const;
-    void setRenderer(std::unique_ptr<Renderer> renderer);
-    Renderer* getRenderer() const;
-
-    // The design size once a design resolution is set; the view's frame size before.
-    Size getWinSize() const;
-    Size getVisibleSize() const { return getWinSize(); }
-    // A point in view pixels (origin top-left) to design units (origin bottom-left).
-    Vec2 convertToGL(Vec2 viewPoint) const;
-    // A point in design units to view pixels.
-    Vec2 convertToUI(Vec2 glPoint) const;
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
@@ -81,9 +62,6 @@ public:
     void startAnimation();
     bool isAnimating() const { return animating_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
-
-    // Touch input on or off (off for the whole of a transition).
-    void setTouchEnabled(bool on);
 
     // ---- the modal overlay (core/Overlay.h): drawn over the scene, it takes the input
     // Shows `overlay`; false, and nothing changes, while another one is up.

@@ -8,17 +8,17 @@
 #include "platform/Log.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "scene/Stage.h"
 
 namespace engine {
 
 bool saveScreenshot(const std::string& path) {
-    Director* director = Director::getInstance();
-    if (!director->getRenderer()->hasPixels()) {
+    if (!Stage::get().renderer().hasPixels()) {
         log("screenshot \"%s\" failed: no pixels without an OpenGL ES context", path.c_str());
         return false;
     }
     Image image;
-    if (!director->captureScreen(image)) {
+    if (!Director::getInstance()->captureScreen(image)) {
         log("screenshot \"%s\" failed: the screen cannot be read back", path.c_str());
         return false;
     }

@@ -43,6 +43,10 @@ Size Stage::designSize() const {
     return view_->hasDesignResolution() ? view_->getDesignResolutionSize() : view_->getFrameSize();
 }
 
+Vec2 Stage::viewToDesign(Vec2 viewPoint) const { return view_ ? view_->viewToDesign(viewPoint) : viewPoint; }
+
+Vec2 Stage::designToView(Vec2 designPoint) const { return view_ ? view_->designToView(designPoint) : designPoint; }
+
 void Stage::setRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
     tellRendererDesignSize();

@@ -1,9 +1,10 @@
 #pragma once
-// The stage: the one place where nodes find what they need of the frame loop, without knowing
-// who runs it. It holds the action manager, the scheduler and the event dispatcher that nodes
-// register with, the view whose design size scenes and layers fill, and the renderer that render
-// textures draw with. The director runs the frame loop over these and sets the view and the
-// renderer through its own calls; the stage knows nothing of the scene stack.
+// The stage: the one place where nodes, scenes, the game and the hosts find the services of the
+// frame loop, without knowing who runs it. It holds the action manager, the scheduler and the
+// event dispatcher that nodes register with, the view whose design size scenes and layers fill
+// (and that the host queues input on), and the renderer that render textures draw with. The
+// director (core/Director.h) runs the frame loop over these; the stage knows nothing of the
+// scene stack.
 //
 //   Stage& stage = Stage::get();
 //   const Size design = stage.designSize();  // what a scene fills; 1024 x 768 without a view
@@ -42,6 +43,10 @@ public:
     // The design size: the view's design resolution once one is set, its frame size before,
     // 1024 x 768 without a view.
     Size designSize() const;
+    // A point in view pixels (origin top-left) to design units (origin bottom-left), and back;
+    // unchanged without a view.
+    Vec2 viewToDesign(Vec2 viewPoint) const;
+    Vec2 designToView(Vec2 designPoint) const;
 
     // The renderer; the null renderer until one is set, and when null is set.
     void setRenderer(std::unique_ptr<Renderer> renderer);

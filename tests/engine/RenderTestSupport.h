@@ -12,13 +12,13 @@
 #include "EngineFixture.h"
 #include "TestSupport.h"
 #include "base/Color.h"
-#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "render/HeadlessContext.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Node.h"
+#include "scene/Stage.h"
 
 namespace rendertest {
 
@@ -82,21 +82,14 @@ inline ::testing::AssertionResult near(engine::Color4B actual, engine::Color4B e
 
 constexpr engine::Color4B kClear{0, 0, 0, 0};
 
-// A fresh director with a 1024 x 768 design space, pictures looked up in a temporary asset
-// directory, and an empty texture cache.
+// The engine fixture (every singleton put back, so the texture cache starts empty) with pictures
+// looked up in a temporary asset directory and a temporary writable directory.
 class AssetFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine::FileUtils::getInstance()->reset();
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(assets.path);
         engine::FileUtils::getInstance()->setWritablePath(writable.path);
-        engine::TextureCache::getInstance()->removeAllTextures();
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        engine::FileUtils::getInstance()->reset();
     }
     // The log lines of the trace.
     std::vector<std::string> logs() const {
@@ -117,10 +110,10 @@ protected:
         installRenderer(engine::Size(1024, 768));
     }
     void installRenderer(engine::Size framePixels) {
-        auto* director = engine::Director::getInstance();
-        director->getOpenGLView()->setFrameSize(framePixels);
-        director->setRenderer(engine::createHeadlessRenderer(framePixels));
-        renderer = director->getRenderer();
+        engine::Stage& stage = engine::Stage::get();
+        stage.view()->setFrameSize(framePixels);
+        stage.setRenderer(engine::createHeadlessRenderer(framePixels));
+        renderer = &stage.renderer();
         if (!renderer->hasPixels()) GTEST_SKIP() << "no OpenGL ES context here";
         trace.clear();
     }

@@ -12,8 +12,8 @@
 #include "action/ActionManager.h"
 #include "action/Builders.h"
 #include "base/FrameClock.h"
-#include "core/Director.h"
 #include "scene/Node.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 using namespace engine::act;
@@ -116,7 +116,7 @@ protected:
     void tick(int n = 1, float dt = kFrame) {
         for (int i = 0; i < n; ++i) {
             FrameClock::advance();
-            Director::getInstance()->getActionManager()->update(dt);
+            Stage::get().actionManager().update(dt);
         }
     }
     Recorder* rec(const std::string& name, float duration) { return Recorder::create(name, duration, log); }
@@ -478,7 +478,7 @@ TEST_F(ActionsTest, GetNumberOfRunningActionsCountsUntilEachEnds) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
     tick(6);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
-    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(Stage::get().actionManager().getNumberOfRunningActions(), 1u);
 }
 
 // ---- removal from inside an action
@@ -499,7 +499,7 @@ TEST_F(ActionsTest, RemoveSelfInsideASequenceLeavesNothingDangling) {
     EXPECT_TRUE(dead);
     EXPECT_EQ(after, 1);  // parts due in the same frame still ran, on the detached node
     EXPECT_EQ(parent->getChildrenCount(), 0u);
-    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(Stage::get().actionManager().getNumberOfRunningActions(), 0u);
     tick(60);
 
     // The same with a call-back that removes the node, and with a lone RemoveSelf.
@@ -517,7 +517,7 @@ TEST_F(ActionsTest, RemoveSelfInsideASequenceLeavesNothingDangling) {
         EXPECT_EQ(parent->getChildrenCount(), 0u);
     }
     tick(60);
-    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(Stage::get().actionManager().getNumberOfRunningActions(), 0u);
     parent->onExit();
 }
 

@@ -3,48 +3,28 @@
 // through to the listeners below.
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
-#include "platform/GLView.h"
+#include "EngineTest.h"
 #include "scene/Button.h"
-#include "scene/EventDispatcher.h"
-#include "scene/Scene.h"
 
 namespace {
 
-using engine::Director;
 using engine::InputEvent;
 using engine::Size;
 using engine::Vec2;
 using engine::ui::Button;
 using engine::ui::TouchEventType;
 
+using rendertest::queueTouch;
+
 constexpr int kBegan = 0, kMoved = 1, kEnded = 2, kCanceled = 3;
 
-// Queues a touch at a point in design units, as the platform would deliver it.
-void touch(InputEvent::Kind kind, Vec2 at, int id = 0) {
-    Director* d = Director::getInstance();
-    d->getOpenGLView()->queue({kind, id, d->convertToUI(at), engine::KeyCode::None});
-}
-
-class ButtonTest : public rendertest::AssetFixture {
+class ButtonTest : public rendertest::LayerSceneFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        LayerSceneFixture::SetUp();
         rendertest::writePng(assets, "up.png", rendertest::solid(100, 50, {255, 0, 0, 255}));
         rendertest::writePng(assets, "down.png", rendertest::solid(100, 50, {0, 255, 0, 255}));
         rendertest::writePng(assets, "off.png", rendertest::solid(100, 50, {90, 90, 90, 255}));
-        scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
-        Director::getInstance()->runWithScene(scene.get());
-        step();
-        // A listener under everything, as a scene's own layer listener is.
-        auto* below = engine::EventListenerTouchOneByOne::create();
-        below->onTouchBegan = [this](engine::Touch*, engine::Event*) {
-            ++layerTouches;
-            return true;
-        };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, layer);
     }
 
     Button* addButton(Vec2 at) {
@@ -58,16 +38,13 @@ protected:
         return b;
     }
     void tap(Vec2 at) {
-        touch(InputEvent::Kind::TouchBegan, at);
-        touch(InputEvent::Kind::TouchEnded, at);
+        queueTouch(InputEvent::Kind::TouchBegan, at);
+        queueTouch(InputEvent::Kind::TouchEnded, at);
         step();
     }
 
-    engine::RefPtr<engine::Scene> scene;
-    engine::Layer* layer = nullptr;
     std::vector<int> events;
     std::vector<engine::Ref*> senders;
-    int layerTouches = 0;
 };
 
 TEST_F(ButtonTest, ATapInsideBeginsAndEndsAndIsSwallowed) {
@@ -88,18 +65,18 @@ TEST_F(ButtonTest, ATapInsideBeginsAndEndsAndIsSwallowed) {
 TEST_F(ButtonTest, LeavingTheBoxCancelsAndThePressedPictureShowsOnlyWhileHeldInside) {
     Button* b = addButton(Vec2(300, 200));
     EXPECT_EQ(b->assetFile(), "up.png");
-    touch(InputEvent::Kind::TouchBegan, Vec2(300, 200));
+    queueTouch(InputEvent::Kind::TouchBegan, Vec2(300, 200));
     step();
     EXPECT_EQ(b->assetFile(), "down.png");
     EXPECT_TRUE(b->isHighlighted());
-    touch(InputEvent::Kind::TouchMoved, Vec2(500, 200));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(500, 200));
     step();
     EXPECT_EQ(b->assetFile(), "up.png");
-    touch(InputEvent::Kind::TouchMoved, Vec2(310, 205));  // back inside
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(310, 205));  // back inside
     step();
     EXPECT_EQ(b->assetFile(), "down.png");
-    touch(InputEvent::Kind::TouchMoved, Vec2(500, 200));
-    touch(InputEvent::Kind::TouchEnded, Vec2(500, 200));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(500, 200));
+    queueTouch(InputEvent::Kind::TouchEnded, Vec2(500, 200));
     step();
     EXPECT_EQ(events, (std::vector<int>{kBegan, kMoved, kMoved, kMoved, kCanceled}));
     EXPECT_EQ(b->assetFile(), "up.png");
@@ -116,10 +93,10 @@ TEST_F(ButtonTest, ADisabledButtonShowsItsPictureAndLetsTouchesThrough) {
 
     // Disabled while held: the press ends without a word.
     b->setEnabled(true);
-    touch(InputEvent::Kind::TouchBegan, Vec2(300, 200));
+    queueTouch(InputEvent::Kind::TouchBegan, Vec2(300, 200));
     step();
     b->setEnabled(false);
-    touch(InputEvent::Kind::TouchEnded, Vec2(300, 200));
+    queueTouch(InputEvent::Kind::TouchEnded, Vec2(300, 200));
     step();
     EXPECT_EQ(events, std::vector<int>{kBegan});
 

@@ -11,6 +11,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -45,13 +46,13 @@ TEST_F(OverlayTest, TakesNewTouchesAndKeysWhileUpAndLetsTheScenesTouchEnd) {
     auto* touches = EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [&](Touch* t, Event*) { heard.push_back("scene began " + std::to_string(int(t->getLocation().x))); return true; };
     touches->onTouchEnded = [&](Touch* t, Event*) { heard.push_back("scene ended " + std::to_string(int(t->getLocation().x))); };
-    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(touches, scene);
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [&](KeyCode code, Event*) { heard.push_back("scene key " + std::to_string(int(code))); };
-    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
     step();
 
-    GLView* view = d->getOpenGLView();
+    GLView* view = Stage::get().view();
     auto touch = [view](InputEvent::Kind kind, int id, float x) { view->queue({kind, id, Vec2(x, 384), KeyCode::None}); };
     touch(InputEvent::Kind::TouchBegan, 0, 100);  // the scene's, before the overlay
     step();

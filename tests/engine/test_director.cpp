@@ -5,6 +5,7 @@
 #include "platform/GLView.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 #include "scene/Transition.h"
 
 using namespace engine;
@@ -22,12 +23,12 @@ int* countTouches(Scene* scene) {
     auto* count = new int(0);
     auto* l = EventListenerTouchOneByOne::create();
     l->onTouchBegan = [count](Touch*, Event*) { ++*count; return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(l, scene);
     return count;
 }
 
 void tapAt(Vec2 viewPoint) {
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = Stage::get().view();
     view->queue({InputEvent::Kind::TouchBegan, 0, viewPoint, KeyCode::None});
     view->queue({InputEvent::Kind::TouchEnded, 0, viewPoint, KeyCode::None});
 }
@@ -69,7 +70,7 @@ TEST_F(DirectorTest, FadeTransitionTimingAndTouchesOff) {
     step();  // the transition starts: B enters, A still runs, touches are off
     EXPECT_TRUE(b->isRunning());
     EXPECT_TRUE(a->isRunning());
-    EXPECT_FALSE(d->getEventDispatcher()->isTouchEnabled());
+    EXPECT_FALSE(Stage::get().eventDispatcher().isTouchEnabled());
     tapAt(Vec2(10, 10));
     step(23);
     EXPECT_FALSE(fade->showsIncoming());
@@ -82,7 +83,7 @@ TEST_F(DirectorTest, FadeTransitionTimingAndTouchesOff) {
     step(1);  // 0.8 s after the transition started: A exits, B runs on its own
     EXPECT_EQ(d->getRunningScene(), b.get());
     EXPECT_FALSE(a->isRunning());
-    EXPECT_TRUE(d->getEventDispatcher()->isTouchEnabled());
+    EXPECT_TRUE(Stage::get().eventDispatcher().isTouchEnabled());
     EXPECT_EQ(*touchesA + *touchesB, 0);
     tapAt(Vec2(10, 10));
     step();
@@ -122,14 +123,14 @@ TEST_F(DirectorTest, BackgroundStopsTheLoopOnce) {
 }
 
 TEST_F(DirectorTest, ExactFitMapsWindowPixelsToDesignUnits) {
-    auto* d = Director::getInstance();
-    d->setOpenGLView(std::make_unique<GLView>(Size(1136, 640)));
-    d->getOpenGLView()->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
-    EXPECT_EQ(d->getWinSize(), Size(1024, 768));
-    const Vec2 p = d->convertToGL(Vec2(1136, 0));  // top-right pixel
+    Stage& stage = Stage::get();
+    stage.setView(std::make_unique<GLView>(Size(1136, 640)));
+    stage.view()->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
+    EXPECT_EQ(stage.designSize(), Size(1024, 768));
+    const Vec2 p = stage.viewToDesign(Vec2(1136, 0));  // top-right pixel
     EXPECT_NEAR(p.x, 1024, 1e-3);
     EXPECT_NEAR(p.y, 768, 1e-3);
-    const Vec2 back = d->convertToUI(Vec2(512, 384));
+    const Vec2 back = stage.designToView(Vec2(512, 384));
     EXPECT_NEAR(back.x, 568, 1e-3);
     EXPECT_NEAR(back.y, 320, 1e-3);
 }

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -16,13 +17,13 @@ struct Recorder {
         l->onTouchBegan = [this, name, claim](Touch*, Event*) { log.push_back(name + " began"); return claim; };
         l->onTouchMoved = [this, name](Touch*, Event*) { log.push_back(name + " moved"); };
         l->onTouchEnded = [this, name](Touch*, Event*) { log.push_back(name + " ended"); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(l, node);
         return l;
     }
 };
 
 void touch(InputEvent::Kind kind) {
-    Director::getInstance()->getOpenGLView()->queue({kind, 0, Vec2(5, 5), KeyCode::None});
+    Stage::get().view()->queue({kind, 0, Vec2(5, 5), KeyCode::None});
 }
 
 }  // namespace
@@ -84,15 +85,15 @@ TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedHearNothing) {
     touch(InputEvent::Kind::TouchBegan);
     step();
     EXPECT_TRUE(rec.log.empty());
-    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->listenerCount(), 1u);
+    EXPECT_EQ(Stage::get().eventDispatcher().listenerCount(), 1u);
 }
 
 TEST_F(EventDispatcherTest, KeyReleasesCarryTheirCode) {
     std::vector<int> codes;
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [&](KeyCode c, Event*) { codes.push_back(int(c)); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene.get());
-    auto* view = Director::getInstance()->getOpenGLView();
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene.get());
+    auto* view = Stage::get().view();
     view->queue({InputEvent::Kind::KeyPressed, 0, {}, KeyCode::Back});
     view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode::Back});
     view->queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode(42)});

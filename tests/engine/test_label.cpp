@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "RenderTestSupport.h"
+#include "EngineTest.h"
 #include "base/JsonWriter.h"
 #include "scene/Label.h"
 #include "scene/RenderTexture.h"
@@ -20,6 +20,8 @@ using engine::TextHAlignment;
 using engine::TextVAlignment;
 using engine::Vec2;
 using rendertest::fromBottom;
+using rendertest::kBlue;
+using rendertest::kRed;
 using rendertest::near;
 
 const char* const kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // fonts-dejavu-core
@@ -200,7 +202,6 @@ TEST_F(LabelTest, Utf8TextOfEveryKindLaysOut) {
 }
 
 TEST_F(LabelPixelTest, TheOutlineSurroundsTheTextColour) {
-    constexpr Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
     Label* label = Label::createWithTTF("I", "FRABK.TTF", 80);
     label->setTextColor(kRed);
     label->enableOutline(kBlue, 3);

@@ -16,6 +16,7 @@
 #include "scene/ParticleSystem.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ protected:
         auto owned = std::make_unique<RecordingRenderer>();
         recorder = owned.get();
         recorder->setDrawsScreenEveryFrame(true);
+        engine::Stage::get().setRenderer(std::move(owned));
         auto* director = engine::Director::getInstance();
-        director->setRenderer(std::move(owned));
         engine::Scene* scene = engine::Scene::create();
         layer = engine::Node::create();
         scene->addChild(layer);

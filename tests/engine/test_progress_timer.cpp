@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "RenderTestSupport.h"
+#include "EngineTest.h"
 #include "action/ProgressTo.h"
 #include "base/JsonWriter.h"
 #include "scene/ProgressTimer.h"
@@ -14,17 +14,8 @@
 
 namespace {
 
-using engine::Color4B;
-using engine::ProgressTimer;
-using engine::Rect;
-using engine::Size;
-using engine::Sprite;
-using engine::Vec2;
-using rendertest::fromBottom;
-using rendertest::kClear;
-using rendertest::near;
-
-constexpr Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+using namespace engine;
+using namespace rendertest;
 
 class ProgressTimerTest : public rendertest::AssetFixture {
 protected:

@@ -2,26 +2,15 @@
 // straight alpha and reading it back, and the empty render texture of zero size.
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
+#include "EngineTest.h"
 #include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 
 namespace {
 
-using engine::AffineTransform;
-using engine::Color4B;
-using engine::Image;
-using engine::RefPtr;
-using engine::RenderTexture;
-using engine::Size;
-using engine::Sprite;
-using engine::Vec2;
-using rendertest::fromBottom;
-using rendertest::kClear;
-using rendertest::near;
-using rendertest::solid;
-
-constexpr Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+using namespace engine;
+using namespace rendertest;
 
 class RenderTextureTest : public rendertest::PixelFixture {
 protected:
@@ -154,7 +143,7 @@ TEST_F(EmptyRenderTextureTest, AZeroSizeRenderTextureLogsOnceAndIsAnEmptyNode) {
         rt->end();
         rt->end();  // an extra end() pops nothing
         rt->clear(0, 0, 0, 0);
-        EXPECT_EQ(engine::Director::getInstance()->getRenderer()->getTargetDepth(), 0u);
+        EXPECT_EQ(engine::Stage::get().renderer().getTargetDepth(), 0u);
         EXPECT_TRUE(rt->readPixels().empty());
         trace.clear();
         EXPECT_FALSE(rt->saveToFile("x.png"));

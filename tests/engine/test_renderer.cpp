@@ -6,32 +6,19 @@
 
 #include <memory>
 
-#include "RenderTestSupport.h"
+#include "EngineTest.h"
 #include "core/Screenshot.h"
 #include "platform/FileUtils.h"
 #include "render/GLRenderer.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 
 namespace {
 
-using engine::AffineTransform;
-using engine::BlendFunc;
-using engine::Color4B;
-using engine::Image;
-using engine::Rect;
-using engine::RefPtr;
-using engine::RenderTexture;
-using engine::Size;
-using engine::Sprite;
-using engine::Vec2;
-using rendertest::fromBottom;
-using rendertest::kClear;
-using rendertest::near;
-using rendertest::solid;
-
-constexpr Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255};
+using namespace engine;
+using namespace rendertest;
 
 class RendererTest : public rendertest::PixelFixture {
 protected:
@@ -198,7 +185,7 @@ protected:
     bool hitTest(Sprite* sprite, Vec2 point) {
         if (!target) {
             target = RenderTexture::create(1, 1);
-            const Size win = engine::Director::getInstance()->getWinSize();
+            const Size win = engine::Stage::get().designSize();
             target->setKeepMatrix(true);
             target->setVirtualViewport(Vec2(0, 0), Rect(0, 0, win.width, win.height),
                                        Rect(Vec2(0, 0), renderer->getFramePixels()));
@@ -315,7 +302,7 @@ TEST_F(RendererTest, AScreenshotIsTheSceneAtTheFramesPixelSizeWithAlpha) {
 TEST_F(RendererTest, TheScreenFollowsADesignResolutionSetAfterTheRenderer) {
     rendertest::writePng(assets, "red.png", solid(100, 100, kRed));
     engine::Director* director = engine::Director::getInstance();
-    director->getOpenGLView()->setDesignResolutionSize(512, 384, engine::ResolutionPolicy::ExactFit);
+    engine::Stage::get().view()->setDesignResolutionSize(512, 384, engine::ResolutionPolicy::ExactFit);
     engine::Scene* scene = engine::Scene::create();
     Sprite* s = Sprite::create("red.png");
     s->setPosition(256, 192);  // design [206, 306) x [142, 242): pixels [412, 612) x [284, 484)
@@ -550,7 +537,7 @@ TEST_F(NullRendererTest, WithoutAContextTheGameRunsOnWithoutPixels) {
 
     // Commands queued into a render target still run, in order, when the queue is executed;
     // what targets the screen is dropped.
-    engine::Renderer& null = *engine::Director::getInstance()->getRenderer();
+    engine::Renderer& null = engine::Stage::get().renderer();
     std::vector<std::string> ran;
     null.addCustomCommand([&] { ran.push_back("screen"); });
     RenderTexture* rt = RenderTexture::create(4, 4);

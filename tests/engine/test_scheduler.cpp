@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "action/Scheduler.h"
 #include "scene/Node.h"
+#include "scene/Stage.h"
 
 using namespace engine;
 
@@ -75,7 +76,7 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
     step(5);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 0);
-    EXPECT_EQ(Director::getInstance()->getScheduler()->scheduleCount(), 0u);
+    EXPECT_EQ(Stage::get().scheduler().scheduleCount(), 0u);
 }
 
 TEST_F(SchedulerTest, SchedulesRunInOrderOfRegistrationAfterActions) {

@@ -3,17 +3,13 @@
 // button, a tap still selects), touches outside the view, and clipping when drawn.
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
-#include "platform/GLView.h"
+#include "EngineTest.h"
 #include "scene/Button.h"
-#include "scene/EventDispatcher.h"
-#include "scene/Scene.h"
 #include "scene/ScrollView.h"
 #include "scene/Sprite.h"
 
 namespace {
 
-using engine::Director;
 using engine::InputEvent;
 using engine::Size;
 using engine::Vec2;
@@ -21,24 +17,17 @@ using engine::ui::Button;
 using engine::ui::ScrollView;
 using engine::ui::TouchEventType;
 
-constexpr int kBegan = 0, kMoved = 1, kEnded = 2, kCanceled = 3;
+using rendertest::queueTouch;
 
-// Queues a touch at a point in design units, as the platform would deliver it.
-void touch(InputEvent::Kind kind, Vec2 at, int id = 0) {
-    Director* d = Director::getInstance();
-    d->getOpenGLView()->queue({kind, id, d->convertToUI(at), engine::KeyCode::None});
-}
+constexpr int kBegan = 0, kMoved = 1, kEnded = 2, kCanceled = 3;
 
 // A vertical list as the dress-up panel has one: a 200 x 300 view at (100, 100) on a 200 x 900
 // content, so it starts at (0, -600) with the content's top in view.
-class ScrollViewTest : public rendertest::AssetFixture {
+class ScrollViewTest : public rendertest::LayerSceneFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        LayerSceneFixture::SetUp();
         rendertest::writePng(assets, "thumb.png", rendertest::solid(100, 60, {255, 0, 0, 255}));
-        scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
         list = ScrollView::create();
         list->setContentSize(Size(200, 300));
         list->setInnerContainerSize(Size(200, 900));
@@ -46,14 +35,6 @@ protected:
         list->setScrollBarEnabled(false);
         list->setPosition(100, 100);
         layer->addChild(list, 10);
-        Director::getInstance()->runWithScene(scene.get());
-        step();
-        auto* below = engine::EventListenerTouchOneByOne::create();
-        below->onTouchBegan = [this](engine::Touch*, engine::Event*) {
-            ++layerTouches;
-            return true;
-        };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, layer);
     }
 
     // A thumbnail button at a point of the list's content.
@@ -70,44 +51,41 @@ protected:
     // One touch through a path of points, a frame each.
     void drag(std::initializer_list<Vec2> path) {
         const Vec2* p = path.begin();
-        touch(InputEvent::Kind::TouchBegan, *p);
+        queueTouch(InputEvent::Kind::TouchBegan, *p);
         step();
         for (++p; p != path.end(); ++p) {
-            touch(InputEvent::Kind::TouchMoved, *p);
+            queueTouch(InputEvent::Kind::TouchMoved, *p);
             step();
         }
-        touch(InputEvent::Kind::TouchEnded, *(path.end() - 1));
+        queueTouch(InputEvent::Kind::TouchEnded, *(path.end() - 1));
         step();
     }
     float offset() const { return list->getInnerContainerPosition().y; }
 
-    engine::RefPtr<engine::Scene> scene;
-    engine::Layer* layer = nullptr;
     ScrollView* list = nullptr;
     std::vector<int> events;
     engine::Node* lastSender = nullptr;
-    int layerTouches = 0;
 };
 
 TEST_F(ScrollViewTest, ADragScrollsTheContentWithinItsRange) {
     EXPECT_EQ(list->getAnchorPoint(), Vec2(0, 0));
     EXPECT_EQ(list->getInnerContainerPosition(), Vec2(0, -600));
 
-    touch(InputEvent::Kind::TouchBegan, Vec2(200, 200));
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, 205));  // within the threshold: nothing moves
+    queueTouch(InputEvent::Kind::TouchBegan, Vec2(200, 200));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, 205));  // within the threshold: nothing moves
     step();
     EXPECT_FALSE(list->isScrolling());
     EXPECT_EQ(offset(), -600);
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, 215));  // a scroll from here on
-    touch(InputEvent::Kind::TouchMoved, Vec2(260, 315));  // sideways movement is ignored
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, 215));  // a scroll from here on
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(260, 315));  // sideways movement is ignored
     step();
     EXPECT_TRUE(list->isScrolling());
     EXPECT_EQ(list->getInnerContainerPosition(), Vec2(0, -500));
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, 2000));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, 2000));
     step();
     EXPECT_EQ(offset(), 0);  // the bottom of the content, no further
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, -2000));
-    touch(InputEvent::Kind::TouchEnded, Vec2(200, -2000));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, -2000));
+    queueTouch(InputEvent::Kind::TouchEnded, Vec2(200, -2000));
     step();
     EXPECT_EQ(offset(), -600);
     EXPECT_FALSE(list->isScrolling());
@@ -123,12 +101,12 @@ TEST_F(ScrollViewTest, ADragScrollsTheContentWithinItsRange) {
 
 TEST_F(ScrollViewTest, APullPastTheEndGlidesBackFrameByFrame) {
     list->setBounceEnabled(true);
-    touch(InputEvent::Kind::TouchBegan, Vec2(200, 300));
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, 290));
-    touch(InputEvent::Kind::TouchMoved, Vec2(200, 190));  // 100 past the top: half of it shows
+    queueTouch(InputEvent::Kind::TouchBegan, Vec2(200, 300));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, 290));
+    queueTouch(InputEvent::Kind::TouchMoved, Vec2(200, 190));  // 100 past the top: half of it shows
     step();
     EXPECT_EQ(offset(), -650);
-    touch(InputEvent::Kind::TouchEnded, Vec2(200, 190));
+    queueTouch(InputEvent::Kind::TouchEnded, Vec2(200, 190));
     step();
     EXPECT_TRUE(list->isBouncingBack());
     float last = offset();
@@ -145,10 +123,10 @@ TEST_F(ScrollViewTest, APullPastTheEndGlidesBackFrameByFrame) {
     drag({Vec2(200, 300), Vec2(200, 290), Vec2(200, 190)});
     step();
     const float stopped = offset();
-    touch(InputEvent::Kind::TouchBegan, Vec2(200, 200));
+    queueTouch(InputEvent::Kind::TouchBegan, Vec2(200, 200));
     step(30);
     EXPECT_EQ(offset(), stopped);
-    touch(InputEvent::Kind::TouchEnded, Vec2(200, 200));
+    queueTouch(InputEvent::Kind::TouchEnded, Vec2(200, 200));
     step(30);
     EXPECT_EQ(offset(), -600);
 }

@@ -22,6 +22,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/SkeletonAnimation.h"
+#include "scene/Stage.h"
 #include "SceneProbe.h"
 #include "Script.h"
 #include "SessionFixture.h"
@@ -106,7 +107,7 @@ TEST_F(DriverSessionTest, FarOffPointsStayFinite) {
     };
     Node* catcher = Node::create();
     Director::getInstance()->getRunningScene()->addChild(catcher);
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, catcher);
+    Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(listener, catcher);
     for (const float far : {3.4e38f, -3.4e38f}) session->tap({far, -far});
     session->drag({-3.4e38f, 0}, {3.4e38f, 0}, 0.05);
     ASSERT_EQ(seen.size(), 3u);

@@ -11,6 +11,7 @@
 #include "render/Image.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
+#include "scene/Stage.h"
 #include "TestSupport.h"
 
 using namespace engine;
@@ -44,10 +45,10 @@ protected:
         FileUtils::getInstance()->reset();
     }
     void installRenderer(Size framePixels) {
-        Director* director = Director::getInstance();
-        director->getOpenGLView()->setFrameSize(framePixels);
-        director->setRenderer(createHeadlessRenderer(framePixels));
-        if (!director->getRenderer()->hasPixels()) GTEST_SKIP() << "no OpenGL ES context here";
+        Stage& stage = Stage::get();
+        stage.view()->setFrameSize(framePixels);
+        stage.setRenderer(createHeadlessRenderer(framePixels));
+        if (!stage.renderer().hasPixels()) GTEST_SKIP() << "no OpenGL ES context here";
     }
     std::vector<std::string> logs() const {
         std::vector<std::string> out;
@@ -185,7 +186,7 @@ TEST_F(HitDetectTest, TheHelperNodeAnswersOnlyWhatItHasReadAndOnlyFourBytes) {
 
 // Without a GL context nothing is drawn, so nothing hits, and nothing breaks.
 TEST_F(HitDetectTest, WithoutPixelsNothingHits) {
-    Director::getInstance()->setRenderer(std::make_unique<NullRenderer>());
+    Stage::get().setRenderer(std::make_unique<NullRenderer>());
     RefPtr<Sprite> sprite = Sprite::create("half.png");
     EXPECT_FALSE(HitDetectHelper::hitTest(sprite.get(), Vec2(5, 10)));
     EXPECT_TRUE(logs().empty());

@@ -24,6 +24,7 @@
 #include "platform/Trace.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/Stage.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 
@@ -207,7 +208,7 @@ TEST(MonkeyChecks, AListenerHearsOnlyWhileItsNodeRunsInTheSceneTheEventWasSentTo
     engine::Node* node = engine::Node::create();
     shown->addChild(node);
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener(engine::EventListenerTouchOneByOne::create());
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener.get(), node);
+    engine::Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(listener.get(), node);
 
     EXPECT_NE(Monkey::listenerFault(*listener, shown).find("which is not running"), std::string::npos);
     shown->onEnter();

@@ -4,6 +4,7 @@
 #include "kit/SceneFrame.h"
 #include "kit/SceneRegistry.h"
 #include "scene/Node.h"
+#include "scene/Stage.h"
 #include "SessionFixture.h"
 #include "start/AppDelegate.h"
 
@@ -113,7 +114,7 @@ TEST_F(FrameTest, FitToScreenCoversTheDesign) {
         start(headlessOptions(w, h));
         RefPtr<Node> art = Node::create();
         SceneFrame::fitToScreen(art.get());
-        const Size win = Director::getInstance()->getWinSize();
+        const Size win = Stage::get().designSize();
         const float expectX = win.width / (win.width < win.height ? 768.0f : 1024.0f);
         const float expectY = win.height / (win.width > win.height ? 768.0f : 1024.0f);
         EXPECT_FLOAT_EQ(art->getScaleX(), expectX);
@@ -126,8 +127,8 @@ TEST_F(FrameTest, SceneChangeBehindAWhiteFade) {
     SceneFrame::changeScene(FrameTarget::createScene(), 0.8f);
     EXPECT_EQ(events().back(), "scene replace FrameTarget fade=0.8");
     session->frames(1);
-    EXPECT_FALSE(Director::getInstance()->getEventDispatcher()->isTouchEnabled());
+    EXPECT_FALSE(Stage::get().eventDispatcher().isTouchEnabled());
     session->frames(48);
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), "FrameTarget");
-    EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->isTouchEnabled());
+    EXPECT_TRUE(Stage::get().eventDispatcher().isTouchEnabled());
 }

@@ -7,6 +7,7 @@
 #include "PackOptions.h"
 #include "platform/UserDefault.h"
 #include "render/TextureCache.h"
+#include "scene/Stage.h"
 #include "SessionFixture.h"
 #include "start/AppDelegate.h"
 
@@ -31,7 +32,7 @@ TEST_F(StartupTest, LaunchSequenceInOrder) {
     EXPECT_EQ(all.back(), "scene run SplashScreen");
     EXPECT_TRUE(isIphone5);
     EXPECT_EQ(iphonePos, 167);
-    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
+    EXPECT_EQ(engine::Stage::get().designSize(), engine::Size(1024, 768));
 }
 
 TEST_F(StartupTest, ANamedSceneRunsInPlaceOfTheSplash) {
@@ -76,7 +77,7 @@ TEST_F(StartupTest, ScreenClassification) {
         EXPECT_EQ(iphonePos, c.wide ? 167 : 0) << c.w << "x" << c.h;
         EXPECT_EQ(iphone5_Pos, 0);
         EXPECT_TRUE(hasEvent("log Iphone5 is " + std::to_string(c.knownPhone))) << c.w << "x" << c.h;
-        EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(c.designW, c.designH));
+        EXPECT_EQ(engine::Stage::get().designSize(), engine::Size(c.designW, c.designH));
     }
 }
 

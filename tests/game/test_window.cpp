@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PackOptions.h"
+#include "scene/Stage.h"
 #include "ScreenNodes.h"
 #include "base/Math.h"
 #include "core/Dialogs.h"
@@ -324,8 +325,8 @@ TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
         runner->frames(2);
         ASSERT_EQ(runner->window().drawableSize(), engine::Size(float(c.width), float(c.height)));
         EXPECT_EQ(runner->window().pictureRect(), c.picture);
-        EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getFrameSize(), c.picture.size);
-        EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(1024, 768));
+        EXPECT_EQ(engine::Stage::get().view()->getFrameSize(), c.picture.size);
+        EXPECT_EQ(engine::Stage::get().designSize(), engine::Size(1024, 768));
 
         ASSERT_TRUE(runner->screenshot(store.path + "shaped.png"));
         const engine::Image shot = readPng(store.path + "shaped.png");
@@ -337,7 +338,7 @@ TEST_F(WindowRunnerTest, AnotherShapeKeepsThePicturesShapeBetweenBands) {
         ASSERT_TRUE(node);
         const engine::Rect box = screenBox(*node);
         const engine::Vec2 view =
-            engine::Director::getInstance()->convertToUI(engine::Vec2(box.getMidX(), box.getMidY()));
+            engine::Stage::get().designToView(engine::Vec2(box.getMidX(), box.getMidY()));
         thumb = engine::Vec2(view.x + c.picture.getMinX(), view.y + c.picture.getMinY());
         const float reach = 130 * c.picture.size.width / 1024;
         const double shape =
@@ -424,7 +425,7 @@ protected:
         ASSERT_TRUE(dialog) << button;
         const std::optional<engine::Vec2> at = dialog->buttonCentre(button);
         ASSERT_TRUE(at) << button;
-        const engine::Vec2 view = engine::Director::getInstance()->convertToUI(*at);
+        const engine::Vec2 view = engine::Stage::get().designToView(*at);
         const engine::Rect picture = runner->window().pictureRect();
         mouse(SDL_MOUSEBUTTONDOWN, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
         mouse(SDL_MOUSEBUTTONUP, int(view.x + picture.getMinX()), int(view.y + picture.getMinY()));
@@ -484,7 +485,7 @@ TEST_F(FontlessWindowTest, TheExitQuestionAndTheGateAreShownAndAnsweredByClicks)
     runner->frames(1);
     engine::Dialog* dialog = engine::shownDialog();
     ASSERT_TRUE(dialog);
-    const engine::Vec2 leave = engine::Director::getInstance()->convertToUI(*dialog->buttonCentre("leave"));
+    const engine::Vec2 leave = engine::Stage::get().designToView(*dialog->buttonCentre("leave"));
     mouse(SDL_MOUSEBUTTONDOWN, int(leave.x), int(leave.y));
     mouse(SDL_MOUSEBUTTONUP, int(leave.x), int(leave.y));
     runner->frames(3);  // taken after one frame, delivered in the next

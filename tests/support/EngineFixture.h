@@ -1,5 +1,6 @@
 #pragma once
-// A fresh director per test, a trace collected in memory, and frames stepped as the director
+// Every engine singleton put back before and after each test (engine::resetAll), a 1024 x 768
+// view with that design size, a trace collected in memory, and frames stepped as the director
 // steps them.
 #include <gtest/gtest.h>
 
@@ -8,26 +9,23 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
+#include "core/Reset.h"
 #include "platform/GLView.h"
 #include "platform/Trace.h"
+#include "scene/Stage.h"
 
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::reset();
+        engine::resetAll();
         trace.clear();
-        engine::trace::setFrames(0);
         frames = 0;
         engine::trace::setSink([this](const std::string& line) { trace.push_back(line); });
-        auto* director = engine::Director::getInstance();
-        director->setOpenGLView(std::make_unique<engine::GLView>(engine::Size(1024, 768)));
-        director->getOpenGLView()->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
+        engine::Stage& stage = engine::Stage::get();
+        stage.setView(std::make_unique<engine::GLView>(engine::Size(1024, 768)));
+        stage.view()->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     }
-    void TearDown() override {
-        engine::Director::reset();
-        engine::AutoreleasePool::instance().drain();
-        engine::trace::setSink(nullptr);
-    }
+    void TearDown() override { engine::resetAll(); }
     // Runs n frames of 1/60 s, as the driver does.
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
