@@ -176,3 +176,16 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     }
     return o;
 }
+
+void configureGame(const Options& options, nursery_config& config, std::vector<const char*>& art) {
+    config.width = options.screenWidth;
+    config.height = options.screenHeight;
+    config.seed = options.seed;
+    config.assets = options.assets.c_str();
+    art.clear();
+    for (const auto& folder : options.art) art.push_back(folder.c_str());
+    config.art = art.data();
+    config.art_count = art.size();
+    config.writable = options.writable ? options.writable->c_str() : nullptr;
+    config.first_scene = options.scene ? options.scene->c_str() : nullptr;
+}

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "nursery/nursery.h"
+
 struct Options {
     bool headless = false;
     std::optional<std::string> script;  // absent: standard input (headless)
@@ -31,3 +33,8 @@ const char* helpText();
 // The asset pack: beside the executable (a build tree), else where the install rules put it
 // relative to the executable (../share/nursery/assets).
 std::string defaultAssetRoot();
+
+// Sets a game's config (made by nursery_config_init) from the options: the screen, the seed,
+// the pack, the art folders, the writable folder and the first scene. Its strings point into
+// `options`, and its art list into `art`: both must outlive the create.
+void configureGame(const Options& options, nursery_config& config, std::vector<const char*>& art);

@@ -106,18 +106,13 @@ bool WindowRunner::start(std::string& error) {
         return static_cast<DesktopHost*>(user)->request(method) ? 1 : 0;
     };
 
+    std::vector<const char*> art;
     nursery_config config;
     nursery_config_init(&config);
-    config.width = int(surface_.width);
+    configureGame(options_, config, art);
+    config.width = int(surface_.width);  // the drawable's pixels (more than asked, on a dense screen)
     config.height = int(surface_.height);
-    config.seed = options_.seed;
-    config.assets = options_.assets.c_str();
-    std::vector<const char*> art;
-    for (const auto& folder : options_.art) art.push_back(folder.c_str());
-    config.art = art.data();
-    config.art_count = art.size();
     config.writable = writable_.c_str();
-    config.first_scene = options_.scene ? options_.scene->c_str() : nullptr;
     config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;
     config.sound = NURSERY_SOUND_DEVICE;
     config.log_file = logPath.c_str();

@@ -47,18 +47,10 @@ struct HeadlessGame {
     bool stopWhenMade = false;
 
     bool create(const Options& options) {
+        std::vector<const char*> art;
         nursery_config config;
         nursery_config_init(&config);
-        config.width = options.screenWidth;
-        config.height = options.screenHeight;
-        config.seed = options.seed;
-        config.assets = options.assets.c_str();
-        std::vector<const char*> art;
-        for (const auto& folder : options.art) art.push_back(folder.c_str());
-        config.art = art.data();
-        config.art_count = art.size();
-        config.writable = options.writable ? options.writable->c_str() : nullptr;
-        config.first_scene = options.scene ? options.scene->c_str() : nullptr;
+        configureGame(options, config, art);
         config.line_user = this;
         config.trace_line = [](void* user, const char* line) {
             auto& self = *static_cast<HeadlessGame*>(user);

@@ -70,18 +70,10 @@ bool BrowserRunner::start(std::string& error) {
     host_ = std::make_unique<WebHost>(writable);
     const nursery_host host = host_->callbacks();
     std::vector<const char*> art;
-    for (const std::string& folder : options_.art) art.push_back(folder.c_str());
-
     nursery_config config;
     nursery_config_init(&config);
-    config.width = options_.screenWidth;
-    config.height = options_.screenHeight;
-    config.assets = options_.assets.c_str();
-    config.art = art.data();
-    config.art_count = art.size();
+    configureGame(options_, config, art);
     config.writable = writable.c_str();
-    config.seed = options_.seed;
-    config.first_scene = options_.scene ? options_.scene->c_str() : nullptr;
     config.drawing = NURSERY_DRAW_CURRENT_CONTEXT;  // the canvas' context, current since open
     config.sound = NURSERY_SOUND_DEVICE;             // Web Audio
     config.trace_line = [](void* self, const char* line) { static_cast<BrowserRunner*>(self)->traceLine(line); };
