@@ -13,7 +13,10 @@ double sum(const double* begin, const double* end) {
 }  // namespace
 
 void PlayClock::endFrame(size_t scene) {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count();
+    addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count(), scene);
+}
+
+void PlayClock::addFrame(double ms, size_t scene) {
     if (frames_ < kMinuteFrames) firstMinuteMs_ += ms;
     lastMinute_[frames_ % kMinuteFrames] = ms;
     ++frames_;

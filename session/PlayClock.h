@@ -30,6 +30,8 @@ public:
     void startFrame() { frameStart_ = std::chrono::steady_clock::now(); }
     // Ends the frame started last, crediting its wall time to the play and to `scene`.
     void endFrame(size_t scene);
+    // Credits one frame of `ms` wall milliseconds (endFrame's measure, or a test's).
+    void addFrame(double ms, size_t scene);
 
     Minutes overall() const;
     // One entry for every scene number up to the highest seen.
