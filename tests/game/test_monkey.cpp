@@ -20,6 +20,7 @@
 #include "kit/SceneFrame.h"
 #include "kit/SceneRegistry.h"
 #include "Monkey.h"
+#include "MonkeyChecks.h"
 #include "PackOptions.h"
 #include "platform/Trace.h"
 #include "scene/EventDispatcher.h"
@@ -210,10 +211,10 @@ TEST(MonkeyChecks, AListenerHearsOnlyWhileItsNodeRunsInTheSceneTheEventWasSentTo
     engine::RefPtr<engine::EventListenerTouchOneByOne> listener(engine::EventListenerTouchOneByOne::create());
     engine::Stage::get().eventDispatcher().addEventListenerWithSceneGraphPriority(listener.get(), node);
 
-    EXPECT_NE(Monkey::listenerFault(*listener, shown).find("which is not running"), std::string::npos);
+    EXPECT_NE(MonkeyChecks::listenerFault(*listener, shown).find("which is not running"), std::string::npos);
     shown->onEnter();
-    EXPECT_EQ(Monkey::listenerFault(*listener, shown), "");
-    EXPECT_EQ(Monkey::listenerFault(*listener, other), "the listener of Node at Shown/0 heard an event sent to Other");
+    EXPECT_EQ(MonkeyChecks::listenerFault(*listener, shown), "");
+    EXPECT_EQ(MonkeyChecks::listenerFault(*listener, other), "the listener of Node at Shown/0 heard an event sent to Other");
     shown->onExit();
     engine::Director::reset();
 }
