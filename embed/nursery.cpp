@@ -236,9 +236,8 @@ bool endAtQueuedQuit(Game& game) {
 
 // The host hears of each file a line of script had the game write.
 void tellFileWritten(const Game& game, const ScriptCommand& c) {
-    using K = ScriptCommand::Kind;
-    if (game.fileFn && (c.kind == K::Screenshot || (c.kind == K::Dump && c.file != "-")))
-        game.fileFn(game.lineUser, c.file.c_str(), c.kind == K::Screenshot ? 1 : 0);
+    if (game.fileFn && c.writesFile())
+        game.fileFn(game.lineUser, c.file.c_str(), c.kind == ScriptCommand::Kind::Screenshot ? 1 : 0);
 }
 
 // The dialog on show, its buttons' centres in surface pixels from the top-left; "null" when
@@ -269,6 +268,17 @@ nursery_status guarded(Body&& body) {
     } catch (...) {
         return fail(NURSERY_ERROR_INTERNAL, "the game failed");
     }
+}
+
+// Runs `body(game)` on the running game the handle names, guarded; the handle's error when
+// there is none.
+template <typename Body>
+nursery_status withGame(nursery_game* handle, Body&& body) {
+    return guarded([&] {
+        nursery_status status;
+        Game* game = gameOf(handle, status);
+        return game ? body(game) : status;
+    });
 }
 
 }  // namespace
@@ -393,9 +403,7 @@ nursery_status nursery_create(const nursery_config* config, nursery_game** game)
 }
 
 nursery_status nursery_destroy(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        if (!gameOf(handle, status)) return status;
+    return withGame(handle, [&](Game*) {
         // The session's last lines (its sound and host going) still reach the callbacks.
         running->queue.reset();
         running->session.reset();
@@ -406,10 +414,7 @@ nursery_status nursery_destroy(nursery_game* handle) {
 }
 
 nursery_status nursery_frame(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         Session& session = *game->session;
         if (session.hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
         if (game->queue && !game->queue->finished()) {
@@ -425,10 +430,7 @@ nursery_status nursery_frame(nursery_game* handle) {
 }
 
 nursery_status nursery_resize(nursery_game* handle, int width, int height) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (game->drawing != NURSERY_DRAW_CURRENT_CONTEXT)
             return fail(NURSERY_ERROR_BAD_ARGUMENT, "only a game that draws into the caller's context has a surface to resize");
         if (width < 1 || height < 1)
@@ -442,10 +444,7 @@ nursery_status nursery_resize(nursery_game* handle, int width, int height) {
 }
 
 nursery_status nursery_present_frames(nursery_game* handle, int on) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (game->drawing != NURSERY_DRAW_CURRENT_CONTEXT)
             return fail(NURSERY_ERROR_BAD_ARGUMENT, "only a game that draws into the caller's context has a surface to present on");
         game->box->presenting = on != 0;
@@ -454,10 +453,8 @@ nursery_status nursery_present_frames(nursery_game* handle, int on) {
 }
 
 nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y) {
-    return guarded([&] {
+    return withGame(handle, [&](Game* game) {
         nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
         InputEvent::Kind kind;
         switch (phase) {
             case NURSERY_TOUCH_BEGAN: kind = InputEvent::Kind::TouchBegan; break;
@@ -488,10 +485,7 @@ nursery_status nursery_touch(nursery_game* handle, int phase, double x, double y
 }
 
 nursery_status nursery_key(nursery_game* handle, int code) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (code < 0) return fail(NURSERY_ERROR_BAD_ARGUMENT, "key code " + std::to_string(code) + " is below 0");
         game->session->queueKey(code);
         return ok();
@@ -499,39 +493,29 @@ nursery_status nursery_key(nursery_game* handle, int code) {
 }
 
 nursery_status nursery_background(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         game->session->background();
         return ok();
     });
 }
 
 nursery_status nursery_foreground(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         game->session->foreground();
         return ok();
     });
 }
 
 nursery_status nursery_low_memory(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        if (!gameOf(handle, status)) return status;
+    return withGame(handle, [&](Game*) {
         engine::Director::getInstance()->releaseUnusedMemory();
         return ok();
     });
 }
 
 nursery_status nursery_banner(nursery_game* handle, double height) {
-    return guarded([&] {
+    return withGame(handle, [&](Game*) {
         nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
         if (!checkFinite(height, "height", status)) return status;
         if (height < 0 || height > std::numeric_limits<float>::max())
             return fail(NURSERY_ERROR_BAD_ARGUMENT, "the banner's height must be 0 or more pixels");
@@ -541,10 +525,7 @@ nursery_status nursery_banner(nursery_game* handle, double height) {
 }
 
 nursery_status nursery_ask_exit(nursery_game* handle, void (*answered)(void* user, int leave), void* user) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (!answered) return fail(NURSERY_ERROR_NULL_ARGUMENT, "answered is null");
         const uintptr_t generation = game->generation;
         const bool shown = showExitQuestion([generation, answered, user](bool leave) {
@@ -557,10 +538,7 @@ nursery_status nursery_ask_exit(nursery_game* handle, void (*answered)(void* use
 
 nursery_status nursery_ask_gate(nursery_game* handle, unsigned (*draw)(void* user), void* drawUser,
                                 void (*answered)(void* user, int result), void* user) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (!answered) return fail(NURSERY_ERROR_NULL_ARGUMENT, "answered is null");
         std::function<uint32_t()> random;
         if (draw) random = [draw, drawUser] { return uint32_t(draw(drawUser)); };
@@ -580,9 +558,8 @@ nursery_status nursery_ask_gate(nursery_game* handle, unsigned (*draw)(void* use
 }
 
 nursery_status nursery_log(nursery_game* handle, const char* text, int warning) {
-    return guarded([&] {
+    return withGame(handle, [&](Game*) {
         nursery_status status;
-        if (!gameOf(handle, status)) return status;
         if (!checkString(text, "text", status)) return status;
         if (warning) logWarningLine(text);
         else logLine(text);
@@ -591,10 +568,8 @@ nursery_status nursery_log(nursery_game* handle, const char* text, int warning) 
 }
 
 nursery_status nursery_screenshot(nursery_game* handle, const char* path) {
-    return guarded([&] {
+    return withGame(handle, [&](Game* game) {
         nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
         if (!checkString(path, "path", status)) return status;
         if (!game->session->screenshot(path)) return fail(NURSERY_ERROR_IO, std::string("cannot write the screenshot ") + path);
         return ok();
@@ -602,20 +577,14 @@ nursery_status nursery_screenshot(nursery_game* handle, const char* path) {
 }
 
 nursery_status nursery_dump(nursery_game* handle, char* buffer, size_t capacity, size_t* length) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
-        if (!length) return fail(NURSERY_ERROR_NULL_ARGUMENT, "length is null");
+    return withGame(handle, [&](Game* game) {
         return copyOut(game->session->dump(), buffer, capacity, length, "the dump");
     });
 }
 
 nursery_status nursery_node_centre(nursery_game* handle, const char* file, long k, double* x, double* y) {
-    return guarded([&] {
+    return withGame(handle, [&](Game* game) {
         nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
         if (!checkString(file, "file", status)) return status;
         if (!x || !y) return fail(NURSERY_ERROR_NULL_ARGUMENT, "x or y is null");
         if (k < 1) return fail(NURSERY_ERROR_BAD_ARGUMENT, "k counts from 1, not " + std::to_string(k));
@@ -628,10 +597,7 @@ nursery_status nursery_node_centre(nursery_game* handle, const char* file, long 
 }
 
 nursery_status nursery_script_line(nursery_game* handle, const char* line, size_t length) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (!line) return fail(NURSERY_ERROR_NULL_ARGUMENT, "line is null");
         // As nursery_script_pending tells it: once the queued lines' last frame has passed, a
         // line is taken, though the queue only learns that it has run out at the next frame.
@@ -657,10 +623,7 @@ nursery_status nursery_script_check(const char* line, size_t length, unsigned lo
 }
 
 nursery_status nursery_script_queue(nursery_game* handle, const char* line, size_t length) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         std::optional<ScriptCommand> command;
         if (nursery_status read = readLine(*game, line, length, command); read != NURSERY_OK) return read;
         if (game->session->hasEnded()) return (lastError.clear(), NURSERY_STOPPED);
@@ -675,10 +638,7 @@ nursery_status nursery_script_queue(nursery_game* handle, const char* line, size
 }
 
 nursery_status nursery_script_pending(nursery_game* handle, int* pending) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (!pending) return fail(NURSERY_ERROR_NULL_ARGUMENT, "pending is null");
         *pending = game->queue && game->queue->pending() && !game->session->hasEnded() ? 1 : 0;
         return ok();
@@ -686,21 +646,15 @@ nursery_status nursery_script_pending(nursery_game* handle, int* pending) {
 }
 
 nursery_status nursery_dialog(nursery_game* handle, char* buffer, size_t capacity, size_t* length) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
-        if (!length) return fail(NURSERY_ERROR_NULL_ARGUMENT, "length is null");
+    return withGame(handle, [&](Game* game) {
         return copyOut(dialogJson(*game), buffer, capacity, length, "the dialog");
     });
 }
 
 nursery_status nursery_monkey(nursery_game* handle, unsigned long long seed, double seconds, nursery_line_fn summary,
                               void* user, long* failures) {
-    return guarded([&] {
+    return withGame(handle, [&](Game* game) {
         nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
         if (!checkFinite(seconds, "seconds", status)) return status;
         constexpr double kMaxSeconds = 1e7;  // four months of play: far past any test
         if (seconds < 0 || seconds > kMaxSeconds)
@@ -717,20 +671,14 @@ nursery_status nursery_monkey(nursery_game* handle, unsigned long long seed, dou
 }
 
 nursery_status nursery_stop(nursery_game* handle) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         game->session->end();
         return ok();
     });
 }
 
 nursery_status nursery_frames_passed(nursery_game* handle, unsigned long long* frames) {
-    return guarded([&] {
-        nursery_status status;
-        Game* game = gameOf(handle, status);
-        if (!game) return status;
+    return withGame(handle, [&](Game* game) {
         if (!frames) return fail(NURSERY_ERROR_NULL_ARGUMENT, "frames is null");
         *frames = game->session->framesPassed();
         return ok();

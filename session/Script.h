@@ -34,6 +34,9 @@ struct ScriptCommand {
     int key = 0;
     std::string file;            // dump, screenshot and the node commands
     long index = 1;              // the node commands: which of the nodes showing `file`, from 1
+
+    // Whether the command writes a file: a screenshot, or a dump to a file (not `dump -`).
+    bool writesFile() const { return kind == Kind::Screenshot || (kind == Kind::Dump && file != "-"); }
 };
 
 // Parses one line; nullopt for a blank or comment line. A bad line sets `error`.

@@ -31,41 +31,24 @@ void ScriptPlayer::settle() {
 
 bool ScriptPlayer::begin(const ScriptCommand& c) {
     if (!session_.beginCommand(c, steps_)) return false;
-    using K = ScriptCommand::Kind;
-    if ((c.kind == K::Screenshot || (c.kind == K::Dump && c.file != "-")) && onFileCommand) onFileCommand(c);
+    if (c.writesFile() && onFileCommand) onFileCommand(c);
     return true;
 }
 
 bool ScriptPlayer::step() {
-    while (!finished_) {
-        if (session_.hasEnded()) {
-            finished_ = true;
-            break;
-        }
-        if (steps_.empty()) {
-            if (next_ == script_.size()) {
-                finished_ = true;
-                break;
-            }
-            if (!begin(script_[next_++])) {
-                quit_ = true;
-                finished_ = true;
-            }
-            continue;
-        }
-        Session::Step& s = steps_.front();
-        if (s.input) {
-            s.input();
-            s.input = nullptr;
-        }
-        if (s.frames <= 0) {
-            steps_.pop_front();
-            continue;
-        }
-        if (--s.frames == 0) steps_.pop_front();
-        session_.frames(1);
-        settle();
-        return true;
+    settle();
+    if (finished_ || session_.hasEnded() || steps_.empty()) {
+        finished_ = true;
+        return false;
     }
-    return false;
+    // settle() has taken every step that passes no frame: this one passes at least one.
+    Session::Step& s = steps_.front();
+    if (s.input) {
+        s.input();
+        s.input = nullptr;
+    }
+    if (--s.frames == 0) steps_.pop_front();
+    session_.frames(1);
+    settle();
+    return true;
 }
